@@ -1,0 +1,42 @@
+#include "engine/base/Ref.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+Ref::~Ref() = default;
+
+void Ref::retain() {
+    assert(_referenceCount > 0 && "retain of a freed object");
+    ++_referenceCount;
+}
+
+void Ref::release() {
+    assert(_referenceCount > 0 && "release of a freed object");
+    if (--_referenceCount == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::getInstance()->addObject(this);
+    return this;
+}
+
+AutoreleasePool* AutoreleasePool::getInstance() {
+    static AutoreleasePool pool;
+    return &pool;
+}
+
+void AutoreleasePool::addObject(Ref* object) { _objects.push_back(object); }
+
+void AutoreleasePool::clear() {
+    std::vector<Ref*> draining;
+    draining.swap(_objects);
+    for (Ref* object : draining) object->release();
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+    return std::find(_objects.begin(), _objects.end(), object) != _objects.end();
+}
+
+}  // namespace engine

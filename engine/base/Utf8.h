@@ -1,0 +1,26 @@
+#pragma once
+// UTF-8 text helpers. Invalid sequences are reported, never read past the end.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine::utf8 {
+
+// Decodes UTF-8 into code points; false (and out cleared) on an invalid or truncated sequence.
+bool toUtf32(std::string_view in, std::u32string& out);
+std::string fromUtf32(std::u32string_view in);
+bool toUtf16(std::string_view in, std::u16string& out);
+// Unpaired surrogates become U+FFFD.
+std::string fromUtf16(std::u16string_view in);
+
+// Number of code points; invalid bytes count one each.
+std::size_t length(std::string_view in);
+bool isValid(std::string_view in);
+// Byte offset of the code point with the given index (in.size() when past the end).
+std::size_t byteOffsetOf(std::string_view in, std::size_t codePointIndex);
+// The first count code points.
+std::string prefix(std::string_view in, std::size_t count);
+bool isWhitespace(char32_t c);
+bool isCjk(char32_t c);
+
+}  // namespace engine::utf8

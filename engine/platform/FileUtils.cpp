@@ -1,0 +1,264 @@
+#include "engine/platform/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string withSlash(std::string p) {
+    if (!p.empty() && p.back() != '/') p += '/';
+    return p;
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+bool pathExists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils instance;
+    return &instance;
+}
+
+FileUtils::FileUtils() {
+    std::error_code ec;
+    std::string cwd = fs::current_path(ec).string();
+    _resourceRoot = withSlash(envOr("CLINIC_ASSETS", cwd + "/assets"));
+    _searchPaths = {_resourceRoot};
+    std::string home = envOr("HOME", "/tmp");
+    _writablePath = withSlash(envOr("CLINIC_WRITABLE_DIR", home + "/.local/share/clinic"));
+    _temporaryPath = withSlash(envOr("CLINIC_TEMP_DIR", _writablePath + "tmp"));
+}
+
+void FileUtils::setResourceRoot(const std::string& root) {
+    {
+        std::unique_lock lock(_mutex);
+        std::string old = _resourceRoot;
+        _resourceRoot = withSlash(root);
+        // Search paths that were relative to the old root move with it.
+        for (auto& p : _searchPaths)
+            if (p.compare(0, old.size(), old) == 0) p = _resourceRoot + p.substr(old.size());
+    }
+    purgeCachedEntries();
+}
+
+std::string FileUtils::getResourceRoot() const {
+    std::shared_lock lock(_mutex);
+    return _resourceRoot;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    {
+        std::unique_lock lock(_mutex);
+        _searchPaths.clear();
+        for (const auto& p : paths) {
+            std::string full = isAbsolutePath(p) ? withSlash(p) : withSlash(_resourceRoot + p);
+            if (p.empty()) full = _resourceRoot;
+            _searchPaths.push_back(full);
+        }
+        // The root itself stays the last resort, as on the device.
+        bool hasRoot = false;
+        for (const auto& p : _searchPaths) hasRoot = hasRoot || p == _resourceRoot;
+        if (!hasRoot) _searchPaths.push_back(_resourceRoot);
+    }
+    purgeCachedEntries();
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    {
+        std::unique_lock lock(_mutex);
+        std::string full = isAbsolutePath(path) ? withSlash(path) : withSlash(_resourceRoot + path);
+        for (const auto& p : _searchPaths)
+            if (p == full) return;
+        if (front)
+            _searchPaths.insert(_searchPaths.begin(), full);
+        else
+            _searchPaths.push_back(full);
+    }
+    purgeCachedEntries();
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::shared_lock lock(_mutex);
+    return _searchPaths;
+}
+
+void FileUtils::purgeCachedEntries() {
+    std::lock_guard lock(_cacheMutex);
+    _cache.clear();
+}
+
+std::string FileUtils::resolveLocked(const std::string& filename) const {
+    if (isAbsolutePath(filename)) return pathExists(filename) ? filename : std::string();
+    for (const auto& dir : _searchPaths) {
+        std::string candidate = dir + filename;
+        if (pathExists(candidate)) return candidate;
+    }
+    return {};
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return {};
+    {
+        std::lock_guard lock(_cacheMutex);
+        auto it = _cache.find(filename);
+        if (it != _cache.end()) return it->second;
+    }
+    std::string full;
+    {
+        std::shared_lock lock(_mutex);
+        full = resolveLocked(filename);
+    }
+    // Only hits are cached: a file written later must still be found.
+    if (!full.empty()) {
+        std::lock_guard lock(_cacheMutex);
+        _cache.emplace(filename, full);
+    }
+    return full;
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+    std::string full = fullPathForFilename(filename);
+    struct stat st;
+    return !full.empty() && ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    std::string full = isAbsolutePath(path) ? path : fullPathForFilename(path);
+    struct stat st;
+    return !full.empty() && ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename, bool* ok) const {
+    std::vector<uint8_t> data;
+    if (ok) *ok = false;
+    std::string full = fullPathForFilename(filename);
+    if (full.empty()) return data;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return data;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) return data;
+    in.seekg(0, std::ios::beg);
+    data.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) {
+        data.clear();
+        return data;
+    }
+    if (ok) *ok = true;
+    return data;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename, bool* ok) const {
+    std::vector<uint8_t> data = getDataFromFile(filename, ok);
+    return std::string(data.begin(), data.end());
+}
+
+int64_t FileUtils::getFileSize(const std::string& filename) const {
+    std::string full = fullPathForFilename(filename);
+    struct stat st;
+    if (full.empty() || ::stat(full.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
+    std::ofstream out(fullPath, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return static_cast<bool>(out);
+}
+
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
+    return writeDataToFile(std::vector<uint8_t>(data.begin(), data.end()), fullPath);
+}
+
+bool FileUtils::writeFileAtomically(const std::string& data, const std::string& fullPath) const {
+    std::string tmp = fullPath + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < data.size()) {
+        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(tmp.c_str(), fullPath.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::removeFile(const std::string& fullPath) const {
+    bool ok = ::unlink(fullPath.c_str()) == 0;
+    if (ok) const_cast<FileUtils*>(this)->purgeCachedEntries();
+    return ok;
+}
+
+bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+    bool ok = ::rename(from.c_str(), to.c_str()) == 0;
+    if (ok) const_cast<FileUtils*>(this)->purgeCachedEntries();
+    return ok;
+}
+
+bool FileUtils::createDirectory(const std::string& fullPath) const {
+    std::error_code ec;
+    fs::create_directories(fullPath, ec);
+    return fs::is_directory(fullPath, ec);
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::string p;
+    {
+        std::shared_lock lock(_mutex);
+        p = _writablePath;
+    }
+    createDirectory(p);
+    return p;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    std::unique_lock lock(_mutex);
+    _writablePath = withSlash(path);
+}
+
+std::string FileUtils::getTemporaryPath() const {
+    std::string p;
+    {
+        std::shared_lock lock(_mutex);
+        p = _temporaryPath;
+    }
+    createDirectory(p);
+    return p;
+}
+
+void FileUtils::setTemporaryPath(const std::string& path) {
+    std::unique_lock lock(_mutex);
+    _temporaryPath = withSlash(path);
+}
+
+}  // namespace engine

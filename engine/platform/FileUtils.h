@@ -1,0 +1,69 @@
+#pragma once
+// File access for the whole program. Relative names are resolved against the search paths in
+// order (the language folder sits in front), and the answer is cached. Every member is
+// thread-safe: the preloader's workers read and resolve files while the main thread plays.
+#include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // Folder relative search paths are taken from; by default the asset pack ("assets/" beside
+    // the working folder, or $CLINIC_ASSETS).
+    void setResourceRoot(const std::string& root);
+    std::string getResourceRoot() const;
+
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    std::vector<std::string> getSearchPaths() const;
+    void purgeCachedEntries();
+
+    // The full path of an existing file or folder, or "" when nothing matches.
+    std::string fullPathForFilename(const std::string& filename) const;
+    bool isFileExist(const std::string& filename) const;
+    bool isDirectoryExist(const std::string& path) const;
+    bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+
+    // Whole-file reads; empty on a missing file (ok, when given, tells the two empties apart).
+    std::vector<uint8_t> getDataFromFile(const std::string& filename, bool* ok = nullptr) const;
+    std::string getStringFromFile(const std::string& filename, bool* ok = nullptr) const;
+    int64_t getFileSize(const std::string& filename) const;
+
+    // Writes go to the exact path given (no search); parent folders must exist.
+    bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
+    bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
+    // Writes to a temporary file beside the target, syncs it, then renames it over the target, so
+    // a reader sees the old content or the new, never half of one.
+    bool writeFileAtomically(const std::string& data, const std::string& fullPath) const;
+    bool removeFile(const std::string& fullPath) const;
+    bool renameFile(const std::string& from, const std::string& to) const;
+    bool createDirectory(const std::string& fullPath) const;
+
+    // Folder for the app's own files (settings, saved pictures); ends with "/", created on demand.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& path);
+    // Folder for temporary files; ends with "/", created on demand.
+    std::string getTemporaryPath() const;
+    void setTemporaryPath(const std::string& path);
+
+private:
+    FileUtils();
+    std::string resolveLocked(const std::string& filename) const;
+
+    mutable std::shared_mutex _mutex;
+    std::string _resourceRoot;
+    std::vector<std::string> _searchPaths;  // each absolute, ending in "/"
+    mutable std::unordered_map<std::string, std::string> _cache;
+    mutable std::mutex _cacheMutex;
+    std::string _writablePath;
+    std::string _temporaryPath;
+};
+
+}  // namespace engine

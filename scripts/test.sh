@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The project's test command: installs what is missing, builds, runs every test, then runs the
+# whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer and the threaded tests
+# under ThreadSanitizer. Exits non-zero when anything fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=${CLINIC_JOBS:-$(nproc)}
+
+bash scripts/setup.sh
+
+run_suite() {  # flavour, ctest filter arguments...
+  local flavour=$1; shift
+  local dir=build
+  [ "$flavour" = release ] || dir="build-$flavour"
+  echo "== build ($flavour)"
+  bash scripts/build.sh "$flavour"
+  echo "== test ($flavour)"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@"
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+# The JVM's own signal use and memory tricks confuse the sanitizers; the JVM tests run in the plain build.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
+
+run_suite release
+run_suite asan -LE jvm
+run_suite tsan -R Thread
