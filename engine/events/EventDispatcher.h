@@ -1,0 +1,93 @@
+#pragma once
+// Dispatches touch, keyboard and custom events to listeners. Listeners with scene-graph priority
+// are asked topmost first (reverse draw order of their nodes in the running scene: global z, then
+// the order the renderer visits them); fixed-priority listeners with a negative priority come
+// before them and the others after, lower values first. Listeners of nodes that are not running,
+// or paused through pauseEventListenersForTarget, are skipped.
+//
+// Changes during a dispatch are safe: a listener added during a dispatch does not receive that
+// event; a removed one is never called again and is released once the outermost dispatch ends;
+// a new priority takes effect from the next dispatch. The node of a listener is retained around
+// each of its callbacks, so a node may remove or free itself inside its own callback.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Event;
+class EventCustom;
+class EventListener;
+class EventListenerCustom;
+class EventTouch;
+class Node;
+
+class EventDispatcher : public Ref {
+public:
+    EventDispatcher();
+    ~EventDispatcher() override;
+
+    // The dispatcher retains the listener until it is removed. A listener can be registered once.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Fixed priority 0 sorts right after the scene-graph listeners; use a non-zero value.
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    // A custom listener with fixed priority 1, returned for removal.
+    EventListenerCustom* addCustomEventListener(const std::string& eventName,
+                                                const std::function<void(EventCustom*)>& callback);
+
+    void removeEventListener(EventListener* listener);
+    // Non-recursive removal only uses the address, so a node's destructor may call it.
+    void removeEventListenersForTarget(Node* target, bool recursive = false);
+    void removeCustomEventListeners(const std::string& eventName);
+    void removeAllEventListeners();
+
+    void pauseEventListenersForTarget(Node* target, bool recursive = false);
+    void resumeEventListenersForTarget(Node* target, bool recursive = false);
+
+    // Changes the priority of a fixed-priority listener; scene-graph listeners keep their node's order.
+    void setPriority(EventListener* listener, int fixedPriority);
+
+    void setEnabled(bool enabled) { _enabled = enabled; }
+    bool isEnabled() const { return _enabled; }
+
+    void dispatchEvent(Event* event);
+    void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
+
+    bool hasEventListener(const std::string& listenerID) const;
+
+private:
+    struct ListenerList {
+        std::vector<EventListener*> fixed;       // sorted by (priority, arrival) unless fixedDirty
+        std::vector<EventListener*> sceneGraph;  // in arrival order; sorted per dispatch
+        bool fixedDirty = false;
+    };
+    // Draw order of the listener nodes in the running scene, built at most once per dispatch.
+    struct DrawOrder {
+        bool built = false;
+        std::unordered_map<const Node*, uint64_t> index;
+    };
+    struct DispatchScope;
+
+    void registerListener(EventListener* listener);
+    void releaseWhenIdle(EventListener* listener);
+    std::vector<EventListener*> orderedListeners(const std::string& listenerID, DrawOrder& order);
+    void buildDrawOrder(DrawOrder& order) const;
+    void collectDrawOrder(Node* node, uint64_t& counter, DrawOrder& order) const;
+    template <class Fn>
+    void invoke(EventListener* listener, Event* event, Fn&& callback);
+    void dispatchTouch(EventTouch* event);
+    void forEachTarget(Node* target, bool recursive, const std::function<void(Node*)>& fn);
+
+    std::unordered_map<std::string, ListenerList> _listeners;
+    std::unordered_map<const Node*, std::vector<EventListener*>> _nodeListeners;
+    std::vector<EventListener*> _releaseAfterDispatch;
+    int _dispatchDepth = 0;
+    uint64_t _nextArrival = 1;
+    bool _enabled = true;
+};
+
+}  // namespace engine

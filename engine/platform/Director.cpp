@@ -1,0 +1,217 @@
+#include "engine/platform/Director.h"
+
+#include <algorithm>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/platform/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/scheduler/Scheduler.h"
+
+namespace engine {
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes released by static destructors still reach the director's services.
+    static Director* instance = new Director();
+    return instance;
+}
+
+Director::Director() {
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _eventDispatcher = new EventDispatcher();
+    // Actions move nodes before node updates and timers read them.
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == _glView) return;
+    if (view) view->retain();
+    if (_glView) _glView->release();
+    _glView = view;
+    onDesignResolutionChanged();
+}
+
+void Director::onDesignResolutionChanged() { setProjection2D(); }
+
+Size Director::getWinSize() const { return _glView ? _glView->getDesignResolutionSize() : Size::ZERO; }
+
+Size Director::getWinSizeInPixels() const { return _glView ? _glView->getFrameSize() : Size::ZERO; }
+
+Size Director::getVisibleSize() const { return _glView ? _glView->getVisibleSize() : Size::ZERO; }
+
+Vec2 Director::getVisibleOrigin() const { return _glView ? _glView->getVisibleOrigin() : Vec2::ZERO; }
+
+Vec2 Director::convertToGL(const Vec2& p) const { return Vec2(p.x, getWinSize().height - p.y); }
+
+Vec2 Director::convertToUI(const Vec2& p) const { return Vec2(p.x, getWinSize().height - p.y); }
+
+void Director::setProjection2D() {
+    Size size = getWinSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    _projection = Mat4::orthographic(0, size.width, 0, size.height, -1024, 1024);
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (_runningScene || !_sceneStack.empty()) {
+        ENGINE_LOG("a scene is already running; replacing it");
+        replaceScene(scene);
+        return;
+    }
+    pushScene(scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        ENGINE_LOG("refused: null scene");
+        return;
+    }
+    if (_sceneStack.empty()) {
+        pushScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+    if (_nextScene) {
+        // A scene that was about to run never entered; drop it.
+        if (_nextScene->isRunning()) {
+            _nextScene->onExitTransitionDidStart();
+            _nextScene->onExit();
+        }
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+    scene->retain();
+    _sceneStack.back()->release();
+    _sceneStack.back() = scene;
+    _sendCleanupToScene = true;
+    _nextScene = scene;
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) return;
+    _sendCleanupToScene = false;
+    scene->retain();
+    _sceneStack.push_back(scene);
+    _nextScene = scene;
+}
+
+void Director::popScene() {
+    if (_sceneStack.empty()) return;
+    _sceneStack.back()->release();
+    _sceneStack.pop_back();
+    if (_sceneStack.empty()) {
+        end();
+        return;
+    }
+    _sendCleanupToScene = true;
+    _nextScene = _sceneStack.back();
+}
+
+void Director::end() { _ended = true; }
+
+void Director::setNextScene() {
+    bool runningIsTransition = _runningScene && _runningScene->isTransition();
+    bool nextIsTransition = _nextScene && _nextScene->isTransition();
+    // A transition takes the outgoing scene down itself.
+    if (_runningScene && !nextIsTransition) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+    }
+    Scene* previous = _runningScene;
+    _runningScene = _nextScene;
+    _nextScene = nullptr;
+    if (_runningScene) _runningScene->retain();
+    if (previous) previous->release();
+    if (_runningScene && !runningIsTransition) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+int Director::addFrameService(std::function<void(float)> service) {
+    int id = _nextHookId++;
+    _frameServices.emplace_back(id, std::move(service));
+    return id;
+}
+
+void Director::removeFrameService(int id) {
+    _frameServices.erase(std::remove_if(_frameServices.begin(), _frameServices.end(),
+                                        [id](const auto& s) { return s.first == id; }),
+                         _frameServices.end());
+}
+
+int Director::addPurgeHook(std::function<void()> hook) {
+    int id = _nextHookId++;
+    _purgeHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Director::purgeCachedData() {
+    auto hooks = _purgeHooks;
+    for (auto& [id, hook] : hooks) hook();
+}
+
+void Director::stepFrame(float dt) {
+    if (dt < 0) dt = 0;
+    _deltaTime = dt;
+    Clock::advance(dt);
+    {
+        auto services = _frameServices;  // a service may add or remove services
+        for (auto& [id, service] : services) service(dt);
+    }
+    if (!_paused) _scheduler->update(dt);
+
+    if (_ended) {
+        if (_runningScene) {
+            _runningScene->onExitTransitionDidStart();
+            _runningScene->onExit();
+            _runningScene->cleanup();
+            _runningScene->release();
+            _runningScene = nullptr;
+        }
+        for (Scene* s : _sceneStack) s->release();
+        _sceneStack.clear();
+        _nextScene = nullptr;
+    }
+    if (_nextScene) setNextScene();
+    if (_runningScene) {
+        if (_sceneDrawer)
+            _sceneDrawer(_runningScene);
+        else
+            _runningScene->visit(nullptr, Mat4::IDENTITY, 0);
+    }
+    ++_totalFrames;
+    AutoreleasePool::getInstance()->clear();
+}
+
+void Director::mainLoop() {
+    if (_animating) stepFrame(static_cast<float>(_animationInterval));
+}
+
+void Director::reset() {
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+        _runningScene = nullptr;
+    }
+    for (Scene* s : _sceneStack) s->release();
+    _sceneStack.clear();
+    _nextScene = nullptr;
+    _ended = false;
+    _paused = false;
+    _animating = true;
+    _actionManager->removeAllActions();
+    _scheduler->unscheduleAll();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    _eventDispatcher->removeAllEventListeners();
+    AutoreleasePool::getInstance()->clear();
+    _totalFrames = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#pragma once
+// Runs the scenes and the frame loop. One frame (stepFrame): advance the virtual clock, run the
+// per-frame services (asynchronous texture results, audio), tick the scheduler (action manager
+// first, then node updates by priority, then timers), switch to a pending scene, visit and render
+// the running scene, then drain the autorelease pool.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Transform.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scene;
+class Scheduler;
+
+class Director {
+public:
+    static Director* getInstance();
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+
+    GLView* getOpenGLView() const { return _glView; }
+    void setOpenGLView(GLView* view);
+    // Called by GLView when its design resolution or frame size changed.
+    void onDesignResolutionChanged();
+
+    // The design resolution after its policy; the frame in pixels; what part of it shows.
+    Size getWinSize() const;
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    // View points (origin top-left) to GL points (origin bottom-left) and back.
+    Vec2 convertToGL(const Vec2& viewPoint) const;
+    Vec2 convertToUI(const Vec2& glPoint) const;
+
+    // Scenes.
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void popScene();
+    Scene* getRunningScene() const { return _runningScene; }
+    // Asks the frame loop to finish: the running scene is taken down at the next frame.
+    void end();
+    bool isEnded() const { return _ended; }
+
+    // The frame loop. While stopped the host steps no frames (stepFrame still works, for tests).
+    void stopAnimation() { _animating = false; }
+    void startAnimation() { _animating = true; }
+    bool isAnimating() const { return _animating; }
+    void setAnimationInterval(double seconds) { _animationInterval = seconds; }
+    double getAnimationInterval() const { return _animationInterval; }
+    void setDisplayStats(bool on) { _displayStats = on; }
+    bool isDisplayStats() const { return _displayStats; }
+    // Paused: frames are drawn but the scheduler does not tick.
+    void pause() { _paused = true; }
+    void resume() { _paused = false; }
+    bool isPaused() const { return _paused; }
+
+    // One frame with the given dt (seconds).
+    void stepFrame(float dt);
+    // The host's loop body: one frame of the animation interval when the loop runs.
+    void mainLoop();
+    uint64_t getTotalFrames() const { return _totalFrames; }
+    float getDeltaTime() const { return _deltaTime; }
+
+    // Services run at the start of every frame, before the scheduler (registration order).
+    int addFrameService(std::function<void(float)> service);
+    void removeFrameService(int id);
+    // What drawing the running scene means; the renderer module installs itself here.
+    void setSceneDrawer(std::function<void(Scene*)> drawer) { _sceneDrawer = std::move(drawer); }
+    // Hooks run by purgeCachedData (texture cache, sprite frames, ...).
+    int addPurgeHook(std::function<void()> hook);
+    void purgeCachedData();
+
+    void setProjection2D();
+    const Mat4& getProjectionMatrix() const { return _projection; }
+
+    // Takes down the scene, clears the scheduler, actions and listeners. Tests call it between cases.
+    void reset();
+
+private:
+    Director();
+    void setNextScene();
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    GLView* _glView = nullptr;
+
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    std::vector<Scene*> _sceneStack;  // retained; the running scene is the last
+    bool _sendCleanupToScene = false;
+    bool _ended = false;
+    bool _purgePending = false;
+
+    bool _animating = true;
+    bool _paused = false;
+    bool _displayStats = false;
+    double _animationInterval = 1.0 / 60.0;
+    uint64_t _totalFrames = 0;
+    float _deltaTime = 0;
+
+    std::vector<std::pair<int, std::function<void(float)>>> _frameServices;
+    std::vector<std::pair<int, std::function<void()>>> _purgeHooks;
+    int _nextHookId = 1;
+    std::function<void(Scene*)> _sceneDrawer;
+    Mat4 _projection;
+};
+
+}  // namespace engine

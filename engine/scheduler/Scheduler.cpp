@@ -1,0 +1,321 @@
+#include "engine/scheduler/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+struct Scheduler::Timer {
+    std::string key;                 // lambdas
+    SEL_SCHEDULE selector = nullptr;  // selectors
+    Ref* selectorTarget = nullptr;
+    SchedulerFunc callback;
+    float interval = 0;
+    float delay = 0;
+    unsigned int repeat = 0;
+    bool forever = false;
+    bool useDelay = false;
+    float elapsed = 0;
+    unsigned int timesExecuted = 0;
+    bool removed = false;
+
+    void trigger(float dt) {
+        if (selector)
+            (selectorTarget->*selector)(dt);
+        else if (callback)
+            callback(dt);
+    }
+
+    // Returns after firing as many times as the elapsed time allows.
+    void advance(float dt) {
+        elapsed += dt;
+        if (useDelay) {
+            if (elapsed < delay) return;
+            elapsed -= delay;
+            useDelay = false;
+            fire(delay);
+            if (removed) return;
+        }
+        float step = interval > 0 ? interval : elapsed;
+        while (!removed && elapsed >= step) {
+            elapsed -= step;
+            fire(step);
+            if (interval <= 0 || elapsed <= 0) break;
+        }
+    }
+
+    void fire(float dt) {
+        ++timesExecuted;
+        // Decide before the call: the callback may reschedule the same key.
+        bool last = !forever && timesExecuted > repeat;
+        if (last) removed = true;
+        if (last) {
+            // Keep the callable alive through its own call even though the timer is done.
+            SchedulerFunc keep = callback;
+            if (selector)
+                (selectorTarget->*selector)(dt);
+            else if (keep)
+                keep(dt);
+        } else {
+            trigger(dt);
+        }
+    }
+};
+
+struct Scheduler::UpdateEntry {
+    void* target = nullptr;
+    std::function<void(float)> update;
+    int priority = 0;
+    uint64_t arrival = 0;
+    bool removed = false;
+};
+
+struct Scheduler::TargetEntry {
+    void* target = nullptr;
+    bool paused = false;
+    std::vector<std::unique_ptr<Timer>> timers;
+};
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() = default;
+
+Scheduler::TargetEntry& Scheduler::targetEntry(void* target, bool paused) {
+    auto it = _targets.find(target);
+    if (it != _targets.end()) return *it->second;
+    auto entry = std::make_unique<TargetEntry>();
+    entry->target = target;
+    entry->paused = paused;
+    TargetEntry& ref = *entry;
+    _targets.emplace(target, std::move(entry));
+    _targetOrder.push_back(target);
+    return ref;
+}
+
+Scheduler::Timer* Scheduler::findTimer(const TargetEntry& entry, const std::string& key, SEL_SCHEDULE selector) const {
+    for (const auto& t : entry.timers) {
+        if (t->removed) continue;
+        if (selector ? t->selector == selector : (!t->selector && t->key == key)) return t.get();
+    }
+    return nullptr;
+}
+
+void Scheduler::addTimer(void* target, bool paused, std::unique_ptr<Timer> timer) {
+    TargetEntry& entry = targetEntry(target, paused);
+    if (Timer* existing = findTimer(entry, timer->key, timer->selector)) {
+        // Rescheduling keeps the timer and only changes its interval.
+        existing->interval = timer->interval;
+        return;
+    }
+    entry.timers.push_back(std::move(timer));
+}
+
+void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat, float delay,
+                         bool paused, const std::string& key) {
+    if (!target || key.empty() || !callback) {
+        ENGINE_LOG("refused: a timer needs a target, a key and a callback");
+        return;
+    }
+    auto t = std::make_unique<Timer>();
+    t->key = key;
+    t->callback = callback;
+    t->interval = interval;
+    t->repeat = repeat;
+    t->forever = repeat == kRepeatForever;
+    t->delay = delay;
+    t->useDelay = delay > 0;
+    addTimer(target, paused, std::move(t));
+}
+
+void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, bool paused,
+                         const std::string& key) {
+    schedule(callback, target, interval, kRepeatForever, 0.0f, paused, key);
+}
+
+void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
+                         bool paused) {
+    if (!target || !selector) return;
+    auto t = std::make_unique<Timer>();
+    t->selector = selector;
+    t->selectorTarget = target;
+    t->interval = interval;
+    t->repeat = repeat;
+    t->forever = repeat == kRepeatForever;
+    t->delay = delay;
+    t->useDelay = delay > 0;
+    addTimer(target, paused, std::move(t));
+}
+
+void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused) {
+    schedule(selector, target, interval, kRepeatForever, 0.0f, paused);
+}
+
+void Scheduler::scheduleUpdateFunc(void* target, std::function<void(float)> update, int priority, bool paused) {
+    if (!target) return;
+    auto found = _updateByTarget.find(target);
+    if (found != _updateByTarget.end()) {
+        UpdateEntry* e = found->second;
+        if (e->priority == priority) {
+            e->update = std::move(update);
+            return;
+        }
+        // A new priority moves the entry: drop the old one and add afresh.
+        e->removed = true;
+        _updateByTarget.erase(found);
+    }
+    targetEntry(target, paused);
+    auto e = std::make_unique<UpdateEntry>();
+    e->target = target;
+    e->update = std::move(update);
+    e->priority = priority;
+    e->arrival = _arrival++;
+    UpdateEntry* raw = e.get();
+    // Entries added during a tick wait in a side list, so the running loop never sees its vector shift.
+    if (_updating)
+        _pendingUpdates.push_back(std::move(e));
+    else
+        insertUpdate(std::move(e));
+    _updateByTarget[target] = raw;
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    auto found = _updateByTarget.find(target);
+    if (found == _updateByTarget.end()) return;
+    found->second->removed = true;
+    _updateByTarget.erase(found);
+    if (!_updating) collectGarbage();
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    auto it = _targets.find(target);
+    if (it == _targets.end()) return;
+    if (Timer* t = findTimer(*it->second, key, nullptr)) t->removed = true;
+    if (!_updating) collectGarbage();
+}
+
+void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
+    auto it = _targets.find(target);
+    if (it == _targets.end()) return;
+    if (Timer* t = findTimer(*it->second, "", selector)) t->removed = true;
+    if (!_updating) collectGarbage();
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    auto it = _targets.find(target);
+    if (it != _targets.end()) {
+        for (auto& t : it->second->timers) t->removed = true;
+        it->second->paused = false;
+    }
+    unscheduleUpdate(target);
+    if (!_updating) collectGarbage();
+}
+
+void Scheduler::unscheduleAll() {
+    for (auto& [target, entry] : _targets) {
+        for (auto& t : entry->timers) t->removed = true;
+        entry->paused = false;
+    }
+    for (auto& e : _updates) e->removed = true;
+    _updateByTarget.clear();
+    if (!_updating) collectGarbage();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    auto it = _targets.find(target);
+    return it != _targets.end() && findTimer(*it->second, key, nullptr) != nullptr;
+}
+
+bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
+    auto it = _targets.find(target);
+    return it != _targets.end() && findTimer(*it->second, "", selector) != nullptr;
+}
+
+bool Scheduler::isUpdateScheduled(const void* target) const { return _updateByTarget.count(target) != 0; }
+
+void Scheduler::pauseTarget(void* target) {
+    if (target) targetEntry(target, true).paused = true;
+}
+
+void Scheduler::resumeTarget(void* target) {
+    auto it = _targets.find(target);
+    if (it != _targets.end()) it->second->paused = false;
+    if (!_updating) collectGarbage();
+}
+
+bool Scheduler::isTargetPaused(void* target) const {
+    auto it = _targets.find(target);
+    return it != _targets.end() && it->second->paused;
+}
+
+void Scheduler::performFunctionInMainThread(std::function<void()> fn) {
+    std::lock_guard lock(_performMutex);
+    _performQueue.push_back(std::move(fn));
+}
+
+void Scheduler::update(float dt) {
+    dt *= _timeScale;
+    _updating = true;
+
+    // Per-frame updates by priority; entries added meanwhile start next tick.
+    for (size_t i = 0; i < _updates.size(); ++i) {
+        UpdateEntry* e = _updates[i].get();
+        if (e->removed) continue;
+        auto t = _targets.find(e->target);
+        if (t != _targets.end() && t->second->paused) continue;
+        // The entry may be replaced inside its own call; keep the callable alive.
+        std::function<void(float)> fn = e->update;
+        fn(dt);
+    }
+
+    // Timers, target by target in the order they were first scheduled.
+    const size_t targetCount = _targetOrder.size();
+    for (size_t i = 0; i < targetCount && i < _targetOrder.size(); ++i) {
+        auto it = _targets.find(_targetOrder[i]);
+        if (it == _targets.end()) continue;
+        TargetEntry* entry = it->second.get();
+        if (entry->paused) continue;
+        const size_t timerCount = entry->timers.size();
+        for (size_t k = 0; k < timerCount; ++k) {
+            Timer* timer = entry->timers[k].get();
+            if (timer->removed) continue;
+            timer->advance(dt);
+            // A callback may pause its own target: the rest of its timers wait.
+            if (entry->paused) break;
+        }
+    }
+
+    _updating = false;
+    collectGarbage();
+
+    std::vector<std::function<void()>> queued;
+    {
+        std::lock_guard lock(_performMutex);
+        queued.swap(_performQueue);
+    }
+    for (auto& fn : queued) fn();
+}
+
+void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> e) {
+    auto pos = std::upper_bound(_updates.begin(), _updates.end(), e->priority,
+                                [](int priority, const auto& b) { return priority < b->priority; });
+    _updates.insert(pos, std::move(e));
+}
+
+void Scheduler::collectGarbage() {
+    for (auto& e : _pendingUpdates) insertUpdate(std::move(e));
+    _pendingUpdates.clear();
+    _updates.erase(std::remove_if(_updates.begin(), _updates.end(), [](const auto& e) { return e->removed; }),
+                   _updates.end());
+    for (auto it = _targets.begin(); it != _targets.end();) {
+        auto& timers = it->second->timers;
+        timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->removed; }),
+                     timers.end());
+        bool keep = !timers.empty() || it->second->paused || _updateByTarget.count(it->first);
+        it = keep ? std::next(it) : _targets.erase(it);
+    }
+    _targetOrder.erase(std::remove_if(_targetOrder.begin(), _targetOrder.end(),
+                                      [this](const void* t) { return _targets.count(t) == 0; }),
+                       _targetOrder.end());
+}
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/base/Ref.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+using testing_support::stepFrames;
+
+namespace {
+
+void expectNear(const Vec2& a, const Vec2& b, float eps = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+}
+
+class NodeTest : public EngineTest {};
+
+}  // namespace
+
+TEST_F(NodeTest, WorldConversionsUnderAnchorScaleRotationAndSkew) {
+    Node* parent = Node::create();
+    parent->setPosition(100, 50);
+    parent->setScale(2);
+    Node* child = Node::create();
+    child->setContentSize(Size(40, 20));
+    child->setAnchorPoint(Vec2(0.5f, 0.5f));
+    child->setPosition(10, 10);
+    parent->addChild(child);
+
+    // Anchor in the middle: the content's bottom-left sits half a size left and down of the position.
+    expectNear(child->convertToWorldSpace(Vec2(0, 0)), Vec2(100 + 2 * (10 - 20), 50 + 2 * (10 - 10)));
+    expectNear(child->convertToWorldSpaceAR(Vec2(0, 0)), Vec2(120, 70));
+
+    // Rotation is clockwise in degrees.
+    child->setRotation(90);
+    expectNear(child->convertToWorldSpaceAR(Vec2(10, 0)), Vec2(120, 50));
+    // Each conversion undoes the other.
+    Vec2 world(133, 77);
+    expectNear(child->convertToWorldSpace(child->convertToNodeSpace(world)), world);
+    expectNear(child->convertToWorldSpaceAR(child->convertToNodeSpaceAR(world)), world);
+
+    // A skew of 45 degrees along x moves points right by their height.
+    Node* skewed = Node::create();
+    skewed->setSkewX(45);
+    expectNear(skewed->convertToWorldSpace(Vec2(0, 10)), Vec2(10, 10));
+
+    // Rotation skews turn each axis on its own.
+    Node* rotSkew = Node::create();
+    rotSkew->setRotationSkewX(90);
+    expectNear(rotSkew->convertToWorldSpace(Vec2(1, 0)), Vec2(0, -1));
+    expectNear(rotSkew->convertToWorldSpace(Vec2(0, 1)), Vec2(0, 1));
+}
+
+TEST_F(NodeTest, IgnoreAnchorPlacesTheBottomLeftCornerAtThePosition) {
+    Node* n = Node::create();
+    n->setContentSize(Size(100, 50));
+    n->setAnchorPoint(Vec2(0.5f, 0.5f));
+    n->setPosition(10, 20);
+    EXPECT_EQ(n->getBoundingBox(), Rect(-40, -5, 100, 50));
+    n->setIgnoreAnchorPointForPosition(true);
+    EXPECT_EQ(n->getBoundingBox(), Rect(10, 20, 100, 50));
+    // Scale still turns around the anchor point.
+    n->setScale(2);
+    EXPECT_EQ(n->getBoundingBox(), Rect(-40, -5, 200, 100));
+}
+
+TEST_F(NodeTest, ChildrenSortByLocalZThenArrival) {
+    Node* parent = Node::create();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    Node* d = Node::create();
+    parent->addChild(a, 1);
+    parent->addChild(b, -1);
+    parent->addChild(c, 1);
+    parent->addChild(d, 0);
+    parent->sortAllChildren();
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, d, a, c}));
+    // Reordering to the same z puts the child after its peers.
+    a->setLocalZOrder(1);
+    parent->reorderChild(a, 1);
+    parent->sortAllChildren();
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, d, c, a}));
+}
+
+TEST_F(NodeTest, NamesTagsAndUserObject) {
+    Node* parent = Node::create();
+    Node* first = Node::create();
+    Node* second = Node::create();
+    parent->addChild(first, 0, "tool");
+    parent->addChild(second, 0, "tool");
+    second->setTag(7);
+    EXPECT_EQ(parent->getChildByName("tool"), first);
+    EXPECT_EQ(parent->getChildByTag(7), second);
+    EXPECT_EQ(parent->getChildByName(""), nullptr);
+
+    Node* object = Node::create();
+    unsigned before = object->getReferenceCount();
+    first->setUserObject(object);
+    EXPECT_EQ(object->getReferenceCount(), before + 1);
+    first->setUserObject(nullptr);
+    EXPECT_EQ(object->getReferenceCount(), before);
+}
+
+TEST_F(NodeTest, RunningStateFollowsTheSceneAndHooksRun) {
+    struct Probe : Node {
+        std::vector<std::string>* log;
+        std::string id;
+        void onEnter() override { Node::onEnter(); log->push_back("enter " + id); }
+        void onExit() override { log->push_back("exit " + id); Node::onExit(); }
+    };
+    std::vector<std::string> log;
+    auto* outer = new Probe();
+    outer->log = &log;
+    outer->id = "outer";
+    outer->autorelease();
+    auto* inner = new Probe();
+    inner->log = &log;
+    inner->id = "inner";
+    inner->autorelease();
+    outer->addChild(inner);
+
+    Scene* scene = runEmptyScene();
+    scene->addChild(outer);
+    EXPECT_TRUE(outer->isRunning());
+    EXPECT_TRUE(inner->isRunning());
+    outer->removeFromParent();
+    EXPECT_FALSE(inner->isRunning());
+    EXPECT_EQ(log, (std::vector<std::string>{"enter outer", "enter inner", "exit outer", "exit inner"}));
+}
+
+TEST_F(NodeTest, CascadingOpacityAndColour) {
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    parent->setCascadeOpacityEnabled(true);
+    parent->setCascadeColorEnabled(true);
+    parent->setOpacity(128);
+    child->setOpacity(128);
+    EXPECT_EQ(child->getOpacity(), 128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    parent->setColor(Color3B(255, 128, 0));
+    child->setColor(Color3B(128, 255, 255));
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(128, 128, 0));
+    parent->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128);
+}
+
+TEST_F(NodeTest, ANodeFreedWhileScheduledNeverFires) {
+    int fired = 0;
+    {
+        Node* n = new Node();
+        n->init();
+        n->onEnter();
+        n->schedule([&](float) { ++fired; }, 0, "tick");
+        n->onExit();
+        n->release();
+    }
+    stepFrames(3);
+    EXPECT_EQ(fired, 0);
+}
+
+TEST_F(NodeTest, ScenesAndLayersTakeTheWindowSize) {
+    Scene* scene = Scene::create();
+    Layer* layer = Layer::create();
+    EXPECT_EQ(scene->getContentSize(), Size(1363, 768));
+    EXPECT_EQ(layer->getContentSize(), Size(1363, 768));
+    layer->setPosition(5, 6);
+    EXPECT_EQ(layer->getBoundingBox(), Rect(5, 6, 1363, 768));
+}
+
+TEST_F(NodeTest, ReplaceSceneSwitchesAtTheNextFrame) {
+    Scene* first = runEmptyScene();
+    first->retain();
+    Scene* second = Scene::create();
+    Director::getInstance()->replaceScene(second);
+    EXPECT_TRUE(first->isRunning());
+    stepFrames(1);
+    EXPECT_FALSE(first->isRunning());
+    EXPECT_TRUE(second->isRunning());
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), second);
+    first->release();
+}
