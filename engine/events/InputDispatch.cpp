@@ -1,5 +1,7 @@
+// The window's raw input turned into events for the director's dispatcher.
 #include "engine/platform/InputDispatch.h"
 
+#include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventTouch.h"
@@ -8,11 +10,12 @@
 namespace engine {
 
 void dispatchTouchEvent(int code, const std::vector<Touch*>& touches) {
+    if (code < 0 || code > 3) {
+        ENGINE_LOG("ignored touch phase %d", code);
+        return;
+    }
     EventTouch event;
-    static constexpr EventTouch::EventCode codes[] = {EventTouch::EventCode::BEGAN, EventTouch::EventCode::MOVED,
-                                                      EventTouch::EventCode::ENDED,
-                                                      EventTouch::EventCode::CANCELLED};
-    event.setEventCode(codes[code & 3]);
+    event.setEventCode(static_cast<EventTouch::EventCode>(code));
     event.setTouches(touches);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }

@@ -113,9 +113,10 @@ TEST_F(NodeTest, RunningStateFollowsTheSceneAndHooksRun) {
     struct Probe : Node {
         std::vector<std::string>* log;
         std::string id;
-        void onEnter() override { Node::onEnter(); log->push_back("enter " + id); }
+        void onEnter() override { log->push_back("enter " + id); Node::onEnter(); }
         void onExit() override { log->push_back("exit " + id); Node::onExit(); }
     };
+    Scene* scene = runEmptyScene();
     std::vector<std::string> log;
     auto* outer = new Probe();
     outer->log = &log;
@@ -126,8 +127,6 @@ TEST_F(NodeTest, RunningStateFollowsTheSceneAndHooksRun) {
     inner->id = "inner";
     inner->autorelease();
     outer->addChild(inner);
-
-    Scene* scene = runEmptyScene();
     scene->addChild(outer);
     EXPECT_TRUE(outer->isRunning());
     EXPECT_TRUE(inner->isRunning());

@@ -1,0 +1,13 @@
+#pragma once
+// The static gateway to the Java side and the shared static helpers. Its members live in
+// smaller classes by concern, each in its own files; QXUtils gathers them under one name
+// (QXUtils::playEffect, QXUtils::canClick, ...).
+#include "bridge/QXAudioManager.h"
+#include "bridge/QXAdsManager.h"
+#include "bridge/QXJavaBridge.h"
+#include "bridge/QXJavaRequests.h"
+
+class QXUtils : public QXAudioManager, public QXJavaBridge, public QXJavaRequests, public QXAdsManager {
+public:
+    QXUtils() = delete;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// A small read-only JSON document in the linked shape the layout readers walk: every array or
+// object links to its first child, every child to its next sibling, in document order. Members
+// are looked up by name without regard to ASCII case, and the first match in document order
+// wins; duplicate members are kept.
+//
+// A document lives in one arena: the nodes, their names and their strings are freed together by
+// Json_dispose on the root. Parsing touches no shared state, so any number of threads may parse
+// and read their own documents at once; a document itself is read-only and may be shared by
+// readers.
+//
+// Numbers: valueFloat is the number rounded to float (through double, so an integer beyond the
+// int range is first rounded to double, then to float; beyond the float range it is +-infinity).
+// valueInt is the number truncated toward zero and saturated to the int range, so 1e12 gives
+// INT_MAX and -3.7 gives -3.
+#include <cstddef>
+#include <memory>
+
+namespace engine {
+
+enum class JsonType : int { Null, False, True, Number, String, Array, Object };
+
+struct Json {
+    Json* next = nullptr;               // next sibling in document order
+    Json* child = nullptr;              // first child of an array or object
+    JsonType type = JsonType::Null;
+    int size = 0;                       // number of children of an array or object
+    const char* name = nullptr;         // member name inside an object; null for array items and the root
+    const char* valueString = nullptr;  // String only (a "\u0000" escape ends the C string early)
+    int valueInt = 0;                   // Number; 1 for True (as the integer getter reads it)
+    float valueFloat = 0;               // Number
+};
+
+// Parses NUL-terminated text, or `length` bytes that need no terminator. A leading UTF-8 byte
+// order mark is skipped. Returns the root, or null on a parse error (Json_getError then says why).
+Json* Json_create(const char* text);
+Json* Json_createWithLength(const char* data, size_t length);
+// The message of the last failed Json_create on the calling thread; "" after a success.
+const char* Json_getError();
+// Frees a whole document; takes only a root returned by Json_create (null is ignored).
+void Json_dispose(Json* root);
+
+// First member (or child) whose name equals `name` ignoring ASCII case; null when none (or when
+// `object` is null).
+Json* Json_getItem(Json* object, const char* name);
+const Json* Json_getItem(const Json* object, const char* name);
+// The member's string; `defaultValue` when the member is absent; null when it is not a string.
+const char* Json_getString(const Json* object, const char* name, const char* defaultValue);
+// The member's number; `defaultValue` when absent; 0 for any other value, except that the integer
+// getter gives 1 for the literal true.
+float Json_getFloat(const Json* object, const char* name, float defaultValue);
+int Json_getInt(const Json* object, const char* name, int defaultValue);
+
+// True only when the member is the literal true; false for any other present value (false, 1,
+// "true"); `defaultValue` when absent.
+bool jsonGetBool(const Json* object, const char* name, bool defaultValue);
+// The index-th child (from 0) of an array or object; null for a negative index or past the end.
+Json* jsonGetItemAt(Json* object, int index);
+const Json* jsonGetItemAt(const Json* object, int index);
+
+struct JsonDeleter {
+    void operator()(Json* root) const { Json_dispose(root); }
+};
+// Owns a document: JsonPtr doc(Json_create(text));
+using JsonPtr = std::unique_ptr<Json, JsonDeleter>;
+
+}  // namespace engine

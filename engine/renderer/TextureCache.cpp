@@ -1,0 +1,279 @@
+#include "engine/renderer/TextureCache.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/Texture2D.h"
+
+namespace engine {
+
+namespace {
+TextureCache* s_instance = nullptr;
+
+Texture2D* newTextureFromImage(Image* image, const std::string& path) {
+    auto* texture = new (std::nothrow) Texture2D();
+    if (!texture || !texture->initWithImage(image)) {
+        if (texture) texture->release();
+        return nullptr;
+    }
+    texture->setPath(path);
+    return texture;
+}
+}  // namespace
+
+TextureCache* TextureCache::getInstance() {
+    if (!s_instance) s_instance = new TextureCache();
+    return s_instance;
+}
+
+void TextureCache::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+TextureCache::~TextureCache() {
+    stopLoader();
+    for (Decoded& d : _decoded)
+        if (d.image) d.image->release();
+    _decoded.clear();
+    // Every request gets exactly one answer, also when the cache goes away first.
+    std::vector<Request> pending = std::move(_failedRequests);
+    for (auto& [path, requests] : _inFlight)
+        for (Request& r : requests) pending.push_back(std::move(r));
+    _inFlight.clear();
+    for (Request& r : pending)
+        if (r.onFailure) r.onFailure();
+    removeAllTextures();
+}
+
+// ---------------------------------------------------------------- keys and look-ups
+
+std::string TextureCache::keyFor(const std::string& key) const {
+    if (_textures.count(key)) return key;
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(key);
+    return fullPath.empty() ? key : fullPath;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = _textures.find(keyFor(key));
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+Texture2D* TextureCache::findTextureThreadSafe(const std::string& key) const {
+    {
+        std::shared_lock lock(_texturesMutex);
+        auto it = _textures.find(key);
+        if (it != _textures.end()) return it->second;
+    }
+    // Resolving touches only FileUtils, which is thread-safe; do it outside the lock.
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(key);
+    if (fullPath.empty()) return nullptr;
+    std::shared_lock lock(_texturesMutex);
+    auto it = _textures.find(fullPath);
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+size_t TextureCache::getTextureCount() const { return _textures.size(); }
+
+std::string TextureCache::getCachedTextureInfo() const {
+    std::string info;
+    for (const auto& [key, texture] : _textures)
+        info += stringFormat("\"%s\" %d x %d refs %u\n", key.c_str(), texture->getPixelsWide(),
+                             texture->getPixelsHigh(), texture->getReferenceCount());
+    return info;
+}
+
+void TextureCache::insert(const std::string& key, Texture2D* texture) {
+    std::unique_lock lock(_texturesMutex);
+    auto it = _textures.find(key);
+    if (it != _textures.end()) {
+        if (it->second != texture) it->second->release();
+        it->second = texture;
+    } else {
+        _textures.emplace(key, texture);
+    }
+}
+
+// ---------------------------------------------------------------- synchronous loads
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty()) {
+        ENGINE_LOG("image file \"%s\" not found", path.c_str());
+        return nullptr;
+    }
+    auto it = _textures.find(fullPath);
+    if (it != _textures.end()) return it->second;
+
+    auto* image = new (std::nothrow) Image();
+    Texture2D* texture = nullptr;
+    if (image && image->initWithImageFile(fullPath)) texture = newTextureFromImage(image, fullPath);
+    if (image) image->release();
+    if (!texture) {
+        ENGINE_LOG("cannot load texture \"%s\"", path.c_str());
+        return nullptr;
+    }
+    insert(fullPath, texture);
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    if (!image || key.empty()) return nullptr;
+    Texture2D* texture = newTextureFromImage(image, key);
+    if (!texture) return nullptr;
+    insert(key, texture);
+    return texture;
+}
+
+// ---------------------------------------------------------------- asynchronous loads
+
+void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSuccess, FailureCallback onFailure) {
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty()) {
+        ENGINE_LOG("image file \"%s\" not found", path.c_str());
+        _failedRequests.push_back({std::move(onSuccess), std::move(onFailure)});
+        return;
+    }
+    auto cached = _textures.find(fullPath);
+    if (cached != _textures.end()) {
+        if (onSuccess) onSuccess(cached->second);
+        return;
+    }
+    auto joined = _inFlight.find(fullPath);
+    if (joined != _inFlight.end()) {
+        joined->second.push_back({std::move(onSuccess), std::move(onFailure)});
+        return;
+    }
+    _inFlight[fullPath].push_back({std::move(onSuccess), std::move(onFailure)});
+    {
+        std::lock_guard lock(_queueMutex);
+        _decodeQueue.push_back(fullPath);
+        if (!_loader.joinable()) {
+            _stopLoader = false;
+            _loader = std::thread([this] { loaderLoop(); });
+        }
+    }
+    _queueCondition.notify_one();
+}
+
+void TextureCache::loaderLoop() {
+    for (;;) {
+        std::string fullPath;
+        {
+            std::unique_lock lock(_queueMutex);
+            _queueCondition.wait(lock, [this] { return _stopLoader || !_decodeQueue.empty(); });
+            if (_stopLoader) return;
+            fullPath = std::move(_decodeQueue.front());
+            _decodeQueue.pop_front();
+        }
+        bool ok = false;
+        std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath, &ok);
+        auto* image = new (std::nothrow) Image();
+        if (image && !(ok && image->initWithImageData(bytes.data(), bytes.size(), true))) {
+            logFormat(LogPriority::Debug, "engine", "TextureCache: cannot decode \"%s\"", fullPath.c_str());
+            image->release();
+            image = nullptr;
+        }
+        std::lock_guard lock(_queueMutex);
+        _decoded.push_back({std::move(fullPath), image});
+    }
+}
+
+void TextureCache::stopLoader() {
+    {
+        std::lock_guard lock(_queueMutex);
+        _stopLoader = true;
+    }
+    _queueCondition.notify_all();
+    if (_loader.joinable()) _loader.join();
+    // Paths never decoded fail like the others.
+    for (const std::string& path : _decodeQueue) _decoded.push_back({path, nullptr});
+    _decodeQueue.clear();
+}
+
+void TextureCache::pumpAsyncResults() {
+    std::vector<Request> failed = std::move(_failedRequests);
+    _failedRequests.clear();
+    for (Request& r : failed)
+        if (r.onFailure) r.onFailure();
+
+    std::vector<Decoded> decoded;
+    {
+        std::lock_guard lock(_queueMutex);
+        decoded.swap(_decoded);
+    }
+    for (Decoded& d : decoded) {
+        std::vector<Request> requests;
+        auto it = _inFlight.find(d.fullPath);
+        if (it != _inFlight.end()) {
+            requests = std::move(it->second);
+            _inFlight.erase(it);
+        }
+        Texture2D* texture = nullptr;
+        if (d.image) {
+            auto cached = _textures.find(d.fullPath);  // a synchronous load may have come first
+            if (cached != _textures.end()) {
+                texture = cached->second;
+            } else if ((texture = newTextureFromImage(d.image, d.fullPath)) != nullptr) {
+                insert(d.fullPath, texture);
+            }
+            d.image->release();
+        }
+        // Held across the callbacks: one of them may remove it from the cache.
+        if (texture) texture->retain();
+        for (Request& r : requests) {
+            if (texture) {
+                if (r.onSuccess) r.onSuccess(texture);
+            } else if (r.onFailure) {
+                r.onFailure();
+            }
+        }
+        if (texture) texture->release();
+    }
+}
+
+// ---------------------------------------------------------------- removal
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    if (!texture) return;
+    std::unique_lock lock(_texturesMutex);
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second == texture) {
+            it->second->release();
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    std::string k = keyFor(key);
+    std::unique_lock lock(_texturesMutex);
+    auto it = _textures.find(k);
+    if (it == _textures.end()) return;
+    it->second->release();
+    _textures.erase(it);
+}
+
+void TextureCache::removeUnusedTextures() {
+    std::unique_lock lock(_texturesMutex);
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    std::unique_lock lock(_texturesMutex);
+    for (auto& [key, texture] : _textures) texture->release();
+    _textures.clear();
+}
+
+}  // namespace engine

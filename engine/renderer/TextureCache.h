@@ -1,0 +1,103 @@
+#pragma once
+// Textures by key: the resolved full path of the file they were loaded from, or the key given
+// with addImage(Image*, key). The cache holds one reference to each texture.
+//
+// Threads: everything is main-thread only except findTextureThreadSafe, which the preloader's
+// workers use to see whether a texture is cached; it never creates or retains one.
+//
+// Asynchronous loads decode on one loader thread and create the GL texture on the main thread
+// in pumpAsyncResults(), which the Director calls once a frame:
+// - exactly one of the two callbacks runs, always on the main thread;
+// - when the texture is already cached, onSuccess runs before addImageAsync returns;
+// - a missing or undecodable file runs onFailure (from the next pump);
+// - requests for a file already being loaded join that load: the file is decoded once and every
+//   request gets its callback, in request order;
+// - decoded images are always premultiplied (the premultiply switch is for synchronous loads).
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Image;
+class Texture2D;
+
+class TextureCache {
+public:
+    using SuccessCallback = std::function<void(Texture2D*)>;
+    using FailureCallback = std::function<void()>;
+
+    static TextureCache* getInstance();
+    // Stops the loader thread (pending requests get their failure callback) and releases every
+    // texture. Call with the GL context current.
+    static void destroyInstance();
+
+    // Synchronous load, premultiplied unless the switch is off. The cached texture when there is
+    // one; null (logged) when the file is missing or cannot be decoded.
+    Texture2D* addImage(const std::string& path);
+    // A texture made from an image in memory, cached under the key; replaces (releases) a texture
+    // cached under that key before.
+    Texture2D* addImage(Image* image, const std::string& key);
+    void addImageAsync(const std::string& path, SuccessCallback onSuccess, FailureCallback onFailure);
+    // Creates the textures of finished decodes and runs their callbacks. Main thread.
+    void pumpAsyncResults();
+    // Requests not yet delivered by pumpAsyncResults.
+    size_t getPendingAsyncCount() const { return _inFlight.size() + _failedRequests.size(); }
+
+    // The cached texture of a key (as given, else as a file name resolved to its full path).
+    Texture2D* getTextureForKey(const std::string& key) const;
+    // The same look-up from any thread. The texture is not retained: it is valid only while the
+    // main thread keeps it cached.
+    Texture2D* findTextureThreadSafe(const std::string& key) const;
+
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    // Drops every texture nobody else holds (reference count 1).
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t getTextureCount() const;
+    // "<key> <width> x <height> refs" lines, for diagnostics.
+    std::string getCachedTextureInfo() const;
+
+private:
+    struct Request {
+        SuccessCallback onSuccess;
+        FailureCallback onFailure;
+    };
+    struct Decoded {
+        std::string fullPath;
+        Image* image;  // null when decoding failed
+    };
+
+    TextureCache() = default;
+    ~TextureCache();
+    void loaderLoop();
+    void stopLoader();
+    std::string keyFor(const std::string& key) const;
+    void insert(const std::string& key, Texture2D* texture);
+
+    // Key -> texture (retained). Written only by the main thread, under the exclusive lock.
+    std::unordered_map<std::string, Texture2D*> _textures;
+    mutable std::shared_mutex _texturesMutex;
+
+    // Main thread: requests by full path, waiting for their decode.
+    std::unordered_map<std::string, std::vector<Request>> _inFlight;
+    std::vector<Request> _failedRequests;  // missing files, delivered by the next pump
+
+    // Loader thread hand-over.
+    std::mutex _queueMutex;
+    std::condition_variable _queueCondition;
+    std::deque<std::string> _decodeQueue;
+    std::vector<Decoded> _decoded;
+    bool _stopLoader = false;
+    std::thread _loader;
+};
+
+}  // namespace engine

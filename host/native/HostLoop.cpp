@@ -1,0 +1,140 @@
+#include "host/native/HostLoop.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "bridge/QXUtils.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
+#include "engine/scene/Scene.h"
+
+namespace host {
+namespace {
+
+using engine::Director;
+
+ApplicationHooks s_hooks;
+ScreenshotWriter s_screenshotWriter;
+bool s_started = false;
+
+constexpr float kDesignWidth = 1363, kDesignHeight = 768;
+constexpr float kWideScreenRatio = 1.7777778f;
+
+// Until the game's own start-up is installed: the design resolution, an empty scene and the bridge.
+bool launchEmptyScene() {
+    Director* director = Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    const engine::Size& frame = view->getFrameSize();
+    float longSide = std::max(frame.width, frame.height), shortSide = std::min(frame.width, frame.height);
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                  longSide / shortSide > kWideScreenRatio ? engine::ResolutionPolicy::FIXED_HEIGHT
+                                                                          : engine::ResolutionPolicy::NO_BORDER);
+    director->setProjection2D();
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60.0);
+    director->runWithScene(engine::Scene::create());
+    QXUtils::start();
+    return true;
+}
+
+engine::GLView* view() { return Director::getInstance()->getOpenGLView(); }
+
+}  // namespace
+
+void setApplicationHooks(ApplicationHooks hooks) { s_hooks = std::move(hooks); }
+
+void setScreenshotWriter(ScreenshotWriter writer) { s_screenshotWriter = std::move(writer); }
+
+void setPaths(const std::string& assetsRoot, const std::string& writableDir) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!assetsRoot.empty()) files->setResourceRoot(assetsRoot);
+    if (!writableDir.empty()) files->setWritablePath(writableDir);
+}
+
+bool start(int frameWidth, int frameHeight, bool virtualClock) {
+    if (s_started) return true;
+    if (frameWidth <= 0 || frameHeight <= 0) {
+        ENGINE_LOG("refused frame size %d x %d", frameWidth, frameHeight);
+        return false;
+    }
+    if (virtualClock)
+        engine::Clock::useVirtualTime();
+    else
+        engine::Clock::useRealTime();
+    Director* director = Director::getInstance();
+    if (!director->getOpenGLView()) {
+        auto* glView = engine::GLView::createWithRect(
+            "Hurvo Game", engine::Rect(0, 0, static_cast<float>(frameWidth), static_cast<float>(frameHeight)));
+        if (!glView) return false;
+        director->setOpenGLView(glView);
+    }
+    bool launched = s_hooks.didFinishLaunching ? s_hooks.didFinishLaunching() : launchEmptyScene();
+    s_started = launched;
+    return launched;
+}
+
+bool isStarted() { return s_started; }
+
+bool step(float dt) {
+    Director* director = Director::getInstance();
+    if (director->isEnded()) return false;
+    if (director->isAnimating())
+        director->stepFrame(dt);
+    else
+        engine::Clock::advance(dt);  // the world's time goes on while no frame is drawn
+    return !director->isEnded();
+}
+
+float getAnimationInterval() { return static_cast<float>(Director::getInstance()->getAnimationInterval()); }
+
+bool isAnimating() { return Director::getInstance()->isAnimating(); }
+
+void touch(TouchPhase phase, int id, float x, float y) {
+    engine::GLView* v = view();
+    if (!v) return;
+    switch (phase) {
+        case TouchPhase::Down: v->touchBegin(id, x, y); break;
+        case TouchPhase::Move: v->touchMove(id, x, y); break;
+        case TouchPhase::Up: v->touchEnd(id, x, y); break;
+        case TouchPhase::Cancel: v->touchCancel(id, x, y); break;
+    }
+}
+
+void key(Key k) {
+    engine::GLView* v = view();
+    if (!v) return;
+    if (k == Key::Back) {
+        v->handleBackKey(true);
+        v->handleBackKey(false);
+    } else {
+        v->handleMenuKey(true);
+        v->handleMenuKey(false);
+    }
+}
+
+void enterBackground() {
+    if (s_hooks.didEnterBackground)
+        s_hooks.didEnterBackground();
+    else
+        Director::getInstance()->stopAnimation();
+}
+
+void enterForeground() {
+    if (s_hooks.willEnterForeground)
+        s_hooks.willEnterForeground();
+    else
+        Director::getInstance()->startAnimation();
+}
+
+bool screenshot(const std::string& path) {
+    if (!s_screenshotWriter) {
+        ENGINE_LOG("no renderer installed; screenshot %s skipped", path.c_str());
+        return false;
+    }
+    return s_screenshotWriter(path);
+}
+
+}  // namespace host

@@ -1,0 +1,56 @@
+#pragma once
+// What the Java host (host/java, qx.host.HostMain) drives, as the engine's Android glue drives
+// the game on a device: the start hook, one frame per display refresh, touches in screen pixels,
+// the back and menu keys, background and foreground, and screenshots. The JNI entry points of
+// qx.host.ClinicNative (HostJni.cpp) call these; C++ tools may call them directly.
+//
+// Main thread only (the host's frame thread).
+#include <functional>
+#include <string>
+
+namespace host {
+
+// The game's side of the lifecycle. The game's application delegate installs its own; until
+// then the host starts the engine with an empty scene and only stops and restarts the frame loop.
+struct ApplicationHooks {
+    std::function<bool()> didFinishLaunching;  // the GL view of the frame size exists
+    std::function<void()> didEnterBackground;
+    std::function<void()> willEnterForeground;
+};
+void setApplicationHooks(ApplicationHooks hooks);
+
+// Writes the current frame as a PNG at the path; installed by the renderer. Without one,
+// screenshots are skipped (and logged).
+using ScreenshotWriter = std::function<bool(const std::string& path)>;
+void setScreenshotWriter(ScreenshotWriter writer);
+
+// Where the asset pack and the app's writable folder are (empty: keep the defaults). Before start.
+void setPaths(const std::string& assetsRoot, const std::string& writableDir);
+
+// Creates the GL view of the frame size (pixels), then launches the game. The clock is virtual
+// (advanced by each frame's dt, starting at a fixed date) or the real wall clock. False when the
+// frame size is unusable or the launch failed.
+bool start(int frameWidth, int frameHeight, bool virtualClock);
+bool isStarted();
+
+// One display refresh: a frame of dt seconds while the frame loop runs; otherwise time passes
+// with no frame (virtual clock only). False once the game has ended.
+bool step(float dt);
+// The frame interval the game asked for, in seconds.
+float getAnimationInterval();
+bool isAnimating();
+
+enum class TouchPhase { Down = 0, Move = 1, Up = 2, Cancel = 3 };
+void touch(TouchPhase phase, int id, float x, float y);
+
+enum class Key { Back = 0, Menu = 1 };
+// A press and its release.
+void key(Key key);
+
+void enterBackground();
+void enterForeground();
+
+// False when no writer is installed or the writer failed.
+bool screenshot(const std::string& path);
+
+}  // namespace host

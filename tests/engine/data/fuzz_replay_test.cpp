@@ -1,0 +1,135 @@
+// Runs the fuzz targets without libFuzzer: every seed file, then a fixed, seeded set of
+// mutations of them, so the sanitizer builds catch out-of-bounds reads in the readers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/platform/FileUtils.h"
+#include "fuzz/FuzzTargets.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using Target = std::function<int(const uint8_t*, size_t)>;
+
+std::vector<std::string> seedsIn(const std::string& folder) {
+    std::vector<std::string> seeds;
+    for (const auto& entry : std::filesystem::directory_iterator(CLINIC_TEST_DATA_DIR "/data/" + folder))
+        seeds.push_back(engine::FileUtils::getInstance()->getStringFromFile(entry.path().string()));
+    return seeds;
+}
+
+class Mutator {
+public:
+    Mutator(uint32_t seed, std::vector<std::string> tokens) : _rng(seed), _tokens(std::move(tokens)) {}
+
+    std::string mutate(const std::string& input, const std::vector<std::string>& corpus) {
+        std::string s = input;
+        for (int ops = 1 + static_cast<int>(pick(3) / 2); ops > 0; --ops) {
+            switch (pick(9)) {
+                case 0:
+                    if (!s.empty()) s[pick(s.size())] ^= static_cast<char>(1u << pick(8));
+                    break;
+                case 1:
+                    if (!s.empty()) s[pick(s.size())] = static_cast<char>(pick(256));
+                    break;
+                case 2: s.insert(pick(s.size() + 1), _tokens[pick(_tokens.size())]); break;
+                case 3:
+                    if (!s.empty()) s.erase(pick(s.size()), 1 + pick(16));
+                    break;
+                case 4:
+                    if (!s.empty()) {
+                        size_t at = pick(s.size());
+                        std::string chunk = s.substr(at, 1 + pick(32));
+                        s.insert(pick(s.size() + 1), chunk);
+                    }
+                    break;
+                case 5: s.resize(pick(s.size() + 1)); break;
+                case 6: {
+                    const std::string& other = corpus[pick(corpus.size())];
+                    s = s.substr(0, pick(s.size() + 1)) + other.substr(pick(other.size() + 1));
+                    break;
+                }
+                case 7:
+                case 8: {
+                    // Letters for letters and digits for digits: mostly keeps the syntax valid, so
+                    // the deeper paths of the readers see changed values.
+                    if (s.empty()) break;
+                    size_t at = pick(s.size());
+                    unsigned char c = static_cast<unsigned char>(s[at]);
+                    if (c >= '0' && c <= '9') s[at] = static_cast<char>('0' + pick(10));
+                    else if (c >= 'a' && c <= 'z') s[at] = static_cast<char>('a' + pick(26));
+                    else if (c >= 'A' && c <= 'Z') s[at] = static_cast<char>('A' + pick(26));
+                    break;
+                }
+            }
+        }
+        return s;
+    }
+
+private:
+    size_t pick(size_t n) { return n == 0 ? 0 : static_cast<size_t>(_rng() % n); }
+
+    std::mt19937 _rng;
+    std::vector<std::string> _tokens;
+};
+
+void replay(const Target& target, std::vector<std::string> seeds, const std::vector<std::string>& tokens,
+            int mutations) {
+    testing_support::LogCapture quiet;  // malformed inputs log; keep the output readable
+    for (const auto& s : seeds) target(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    Mutator mutator(20240501u, tokens);
+    std::vector<std::string> pool = seeds;
+    for (int i = 0; i < mutations; ++i) {
+        const std::string& base = i % 2 ? seeds[static_cast<size_t>(i / 2) % seeds.size()]
+                                        : pool[static_cast<size_t>(i / 2) % pool.size()];
+        std::string input = mutator.mutate(base, seeds);
+        // Copied into an exact-size buffer, so reading one byte past the input is caught.
+        std::vector<uint8_t> bytes(input.begin(), input.end());
+        target(bytes.data(), bytes.size());
+        if (i % 8 == 0 && pool.size() < 256) pool.push_back(std::move(input));  // mutate mutants too
+    }
+}
+
+const std::vector<std::string> kXmlTokens = {
+    "<", ">", "</", "/>", "<dict>", "</dict>", "<key>", "</key>", "<array>", "</array>", "<string>",
+    "</string>", "<integer>", "<real>", "<data>", "</data>", "<true/>", "<date>", "&amp;", "&#", "&#x", "&#0;",
+    ";", "<![CDATA[", "]]>", "<!--", "-->", "=\"", "\"", "'", "<entry key=\"", " value=\"", "<userdefault>",
+    "</userdefault>", "<?xml", "?>", "<plist>", "{", "}", ",", "=", std::string(1, '\0'), "\xff",
+};
+
+}  // namespace
+
+TEST(FuzzReplay, JsonReader) {
+    std::vector<std::string> seeds = seedsIn("json");
+    seeds.insert(seeds.end(), {"", "[]", "{\"a\":{\"b\":[1,2.5e3,-0,\"\\u00e9\"]}}", std::string(64, '['),
+                               "{\"x\":1,\"X\":2,\"x\":true}"});
+    replay(clinic_fuzz::fuzzJson, seeds,
+           {"{", "}", "[", "]", "\"", ":", ",", "\\", "\\u", "\\ud83d", "\\udc00", "true", "false", "null", "-",
+            "1e999", "0.5", "12345678901234567890", "\xEF\xBB\xBF", "\"Name\":", std::string(1, '\0'), "\xff"},
+           10000);
+}
+
+TEST(FuzzReplay, PropertyListReader) {
+    std::vector<std::string> seeds = seedsIn("plist");
+    seeds.insert(seeds.end(), {"", "<plist/>", "<dict><key>a</key><data>AAEC/w==</data></dict>"});
+    replay(clinic_fuzz::fuzzPlist, seeds, kXmlTokens, 6000);
+}
+
+TEST(FuzzReplay, UserDefaultFile) {
+    auto* files = engine::FileUtils::getInstance();
+    // Every input is flushed twice; on a memory file system the syncs cost nothing.
+    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : ::testing::TempDir();
+    std::string dir = base + "fuzz_replay_" + std::to_string(::getpid()) + "/";
+    files->setTemporaryPath(dir);
+    std::vector<std::string> seeds = seedsIn("userdefault");
+    seeds.insert(seeds.end(), {"", "<userdefault/>", "<userdefault><entry key=\"k\"/><entry value=\"v\"/></userdefault>"});
+    replay(clinic_fuzz::fuzzUserDefault, seeds, kXmlTokens, 1500);
+    engine::UserDefault::getInstance()->setFilePath("");
+    std::filesystem::remove_all(dir);
+}
