@@ -59,7 +59,8 @@ void QXJavaRequests::showMessage(const char* title, const char* text) {
 
 void QXJavaRequests::showMessage(const char* text) { showMessage(nullptr, text); }
 
-void QXJavaRequests::showMessageYesNo(const char* title, const char* text, int value, QXJavaBridge::ActionCallback callback) {
+void QXJavaRequests::showMessageYesNo(const char* title, const char* text, int value,
+                                      QXJavaBridge::ActionCallback callback) {
     std::string payload = title ? joinBars({title, text}) : std::string(orEmpty(text));
     QXJavaBridge::callaction_void_callback(QX_ACTION_MESSAGE_YES_NO, value, payload.c_str(), std::move(callback));
 }

@@ -65,7 +65,8 @@ public:
     static void umengEvent1(const char* name, const char* value);
 
     // 45: "%f,%f,%f,%c,%f", the character "1" or "0". 46: empty. 47: "%f". 48: "1" or "0".
-    static void talkingStartRecord(float a, float b, float c, bool flag, float d, int value, QXJavaBridge::ActionCallback callback);
+    static void talkingStartRecord(float a, float b, float c, bool flag, float d, int value,
+                                   QXJavaBridge::ActionCallback callback);
     static void talkingStopRecord();
     static void talkingStartPlayLast(float a, int value, QXJavaBridge::ActionCallback callback);
     static void talkingStopPlaying(bool flag);

@@ -6,8 +6,9 @@
 #include "bridge/QXAdsManager.h"
 #include "bridge/QXJavaBridge.h"
 #include "bridge/QXJavaRequests.h"
+#include "bridge/QXUtilsHelpers.h"
 
-class QXUtils : public QXAudioManager, public QXJavaBridge, public QXJavaRequests, public QXAdsManager {
+class QXUtils : public QXAudioManager, public QXJavaBridge, public QXJavaRequests, public QXAdsManager, public QXUtilsHelpers {
 public:
     QXUtils() = delete;
 };

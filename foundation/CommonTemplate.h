@@ -21,8 +21,9 @@ public:
 
     static void InitData();
 
-    // The distribution channel's name ("HUAWEI", "HUAWEI_GAME", ...), asked for when the Chinese
-    // table is built; the bridge installs its query at start-up. Without one the channel is empty.
+    // The distribution channel's name ("HUAWEI", "HUAWEI_GAME", ...) is asked for when the Chinese
+    // table is built, by default from the Java side (QXUtils::getHurvoChannel). This replaces
+    // that source (for tests); an empty function restores it.
     static void setChannelSource(std::function<std::string()> source);
 
     static constexpr const char* kSettingsFile = "configXml/ServiceSettings.xml";

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/data/Json.h"
 #include "engine/data/PropertyList.h"
 #include "engine/platform/FileUtils.h"

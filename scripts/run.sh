@@ -8,4 +8,4 @@ out=${1:-out}
 bash scripts/setup.sh
 bash scripts/build.sh release
 mkdir -p "$out"
-"$root/build/clinic_run" --frames 120 --screenshot-every 60 --out "$out"
+"$root/build/clinic_host" --frames 120 --screenshot-every 60 --out "$out"

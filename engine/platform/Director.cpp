@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/EglContext.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -24,7 +29,11 @@ Director::Director() {
     _eventDispatcher = new EventDispatcher();
     // Actions move nodes before node updates and timers read them.
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    // Sounds end and their finish callbacks run before the frame's game code.
+    addFrameService([](float dt) { AudioEngine::update(dt); });
 }
+
+Director::~Director() = default;
 
 void Director::setOpenGLView(GLView* view) {
     if (view == _glView) return;
@@ -34,7 +43,76 @@ void Director::setOpenGLView(GLView* view) {
     onDesignResolutionChanged();
 }
 
-void Director::onDesignResolutionChanged() { setProjection2D(); }
+void Director::onDesignResolutionChanged() {
+    setProjection2D();
+    if (_glContext && _glView) {
+        Size frame = _glView->getFrameSize();
+        if (static_cast<int>(frame.width) != _glContext->getWidth() ||
+            static_cast<int>(frame.height) != _glContext->getHeight())
+            _glContext->resize(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    }
+}
+
+bool Director::initRendering(EglContext* external) {
+    if (_renderer) return true;
+    if (external) {
+        _glContext = external;
+    } else {
+        Size frame = _glView ? _glView->getFrameSize() : Size(1363, 768);
+        _ownedGlContext = EglContext::create(static_cast<int>(frame.width), static_cast<int>(frame.height));
+        if (!_ownedGlContext) return false;
+        _glContext = _ownedGlContext.get();
+    }
+    _glContext->makeCurrent();
+    _renderer = std::make_unique<Renderer>();
+    // Asynchronous texture loads finish on the main thread at the start of a frame.
+    _renderingHooks.push_back(addFrameService([](float) { TextureCache::getInstance()->pumpAsyncResults(); }));
+    addPurgeHook([] {
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+        TextureCache::getInstance()->removeUnusedTextures();
+    });
+    onDesignResolutionChanged();
+    return true;
+}
+
+void Director::shutdownRendering() {
+    for (int id : _renderingHooks) removeFrameService(id);
+    _renderingHooks.clear();
+    _renderer.reset();
+    _glContext = nullptr;
+    _ownedGlContext.reset();
+}
+
+void Director::setViewport() {
+    if (!_renderer || !_glView) return;
+    const Rect& vp = _glView->getViewPortRect();
+    _renderer->setViewport(static_cast<int>(vp.origin.x), static_cast<int>(vp.origin.y),
+                           static_cast<int>(vp.size.width), static_cast<int>(vp.size.height));
+}
+
+bool Director::saveFrame(const std::string& path) const { return _glContext && _glContext->saveFrame(path); }
+
+void Director::drawScene(Scene* scene) {
+    if (_sceneDrawer) {
+        _sceneDrawer(scene);
+        return;
+    }
+    if (!_renderer) {
+        scene->visit(nullptr, Mat4::IDENTITY, 0);
+        return;
+    }
+    _glContext->bindDefaultFramebuffer();
+    // The clear covers the whole frame, borders included.
+    if (_glView) {
+        Size frame = _glView->getFrameSize();
+        _renderer->setViewport(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
+    }
+    _renderer->clear(_clearColor);
+    setViewport();
+    _renderer->setProjection(_projection);
+    scene->visit(_renderer.get(), Mat4::IDENTITY, 0);
+    _renderer->render();
+}
 
 Size Director::getWinSize() const { return _glView ? _glView->getDesignResolutionSize() : Size::ZERO; }
 
@@ -178,12 +256,7 @@ void Director::stepFrame(float dt) {
         _nextScene = nullptr;
     }
     if (_nextScene) setNextScene();
-    if (_runningScene) {
-        if (_sceneDrawer)
-            _sceneDrawer(_runningScene);
-        else
-            _runningScene->visit(nullptr, Mat4::IDENTITY, 0);
-    }
+    if (_runningScene) drawScene(_runningScene);
     ++_totalFrames;
     AutoreleasePool::getInstance()->clear();
 }

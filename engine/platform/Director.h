@@ -5,6 +5,7 @@
 // the running scene, then drain the autorelease pool.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace engine {
 
 class ActionManager;
+class EglContext;
 class EventDispatcher;
 class GLView;
 class Renderer;
@@ -76,8 +78,20 @@ public:
     // Services run at the start of every frame, before the scheduler (registration order).
     int addFrameService(std::function<void(float)> service);
     void removeFrameService(int id);
-    // What drawing the running scene means; the renderer module installs itself here.
+    // What drawing the running scene means; by default, with rendering on: clear, visit, render.
     void setSceneDrawer(std::function<void(Scene*)> drawer) { _sceneDrawer = std::move(drawer); }
+
+    // Rendering. initRendering creates the headless GL context at the window's frame size (or
+    // adopts a context the caller keeps) and the renderer; without it frames are visited, not drawn.
+    bool initRendering(EglContext* external = nullptr);
+    void shutdownRendering();
+    Renderer* getRenderer() const { return _renderer.get(); }
+    EglContext* getGLContext() const { return _glContext; }
+    void setClearColor(const Color4F& color) { _clearColor = color; }
+    // Writes the default framebuffer (the last frame drawn) as a PNG.
+    bool saveFrame(const std::string& path) const;
+    // Sets the GL viewport of the whole design area (the window's viewport rectangle).
+    void setViewport();
     // Hooks run by purgeCachedData (texture cache, sprite frames, ...).
     int addPurgeHook(std::function<void()> hook);
     void purgeCachedData();
@@ -90,7 +104,9 @@ public:
 
 private:
     Director();
+    ~Director();
     void setNextScene();
+    void drawScene(Scene* scene);
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
@@ -116,6 +132,12 @@ private:
     int _nextHookId = 1;
     std::function<void(Scene*)> _sceneDrawer;
     Mat4 _projection;
+
+    std::unique_ptr<Renderer> _renderer;
+    std::unique_ptr<EglContext> _ownedGlContext;
+    EglContext* _glContext = nullptr;
+    Color4F _clearColor{0, 0, 0, 1};
+    std::vector<int> _renderingHooks;
 };
 
 }  // namespace engine

@@ -98,18 +98,6 @@ bool FrameBuffer::resize(int width, int height) {
     return true;
 }
 
-void FrameBuffer::beginDraw() {
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_savedFBO);
-    glGetIntegerv(GL_VIEWPORT, _savedViewport);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glViewport(0, 0, _width, _height);
-}
-
-void FrameBuffer::endDraw() {
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_savedFBO));
-    glViewport(_savedViewport[0], _savedViewport[1], _savedViewport[2], _savedViewport[3]);
-}
-
 std::vector<uint8_t> FrameBuffer::readCurrentPixels(int x, int y, int width, int height, bool upright) {
     if (width <= 0 || height <= 0) return {};
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);

@@ -4,9 +4,9 @@
 // is offered, else a 16-bit depth and an 8-bit stencil buffer). The headless "default framebuffer"
 // is one of these, and render textures draw into one. Main thread only.
 //
-// Framebuffer bindings nest: beginDraw() remembers the binding and viewport in force and binds
-// this target over its whole size; endDraw() puts them back. Nothing in the engine binds
-// framebuffer 0: the default framebuffer is whatever the context bound.
+// To draw into one, use Renderer::beginRenderTarget / endRenderTarget, which nest and restore the
+// binding, viewport and projection. Nothing in the engine binds framebuffer 0: the default
+// framebuffer is whatever the context bound.
 #include <GLES2/gl2.h>
 
 #include <cstdint>
@@ -36,9 +36,6 @@ public:
     int getHeight() const { return _height; }
     DepthStencil getDepthStencil() const { return _depthStencil; }
 
-    void beginDraw();
-    void endDraw();
-
     // This target's pixels, upright (top row first) RGBA8; binds it for the read and restores.
     std::vector<uint8_t> readPixels() const;
     // A new image of the pixels (upright); the caller releases it. Null when the read fails.
@@ -61,8 +58,6 @@ private:
     int _width = 0;
     int _height = 0;
     DepthStencil _depthStencil = DepthStencil::NONE;
-    GLint _savedFBO = 0;
-    GLint _savedViewport[4] = {0, 0, 0, 0};
 };
 
 }  // namespace engine

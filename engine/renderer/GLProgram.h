@@ -85,7 +85,6 @@ public:
     GLuint getProgram() const { return _program; }
     // -1 when the program has no such active uniform.
     GLint getUniformLocation(const std::string& name) const;
-    GLint getUniformLocationForName(const char* name) const { return getUniformLocation(name); }
     GLint getAttribLocation(const std::string& name) const;
 
     // Uniform writes: the program is made current first. Values stay in the program (GL keeps

@@ -1,7 +1,5 @@
 #include "engine/renderer/GLProgramCache.h"
 
-#include <cstring>
-
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgram.h"
 
@@ -45,8 +43,10 @@ GLProgramCache* GLProgramCache::getInstance() {
 }
 
 void GLProgramCache::destroyInstance() {
-    delete s_instance;
+    // Detached first: code run by the destructor that asks for the instance must not see this one.
+    GLProgramCache* instance = s_instance;
     s_instance = nullptr;
+    delete instance;
 }
 
 GLProgramCache::~GLProgramCache() {

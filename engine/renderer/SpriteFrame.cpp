@@ -73,11 +73,4 @@ void SpriteFrame::setTexture(Texture2D* texture) {
     _texture = texture;
 }
 
-SpriteFrame* SpriteFrame::clone() const {
-    SpriteFrame* copy = _texture ? createWithTexture(_texture, _rect, _rotated, _offset, _originalSize)
-                                 : create(_textureFilename, _rect, _rotated, _offset, _originalSize);
-    if (copy) copy->_textureFilename = _textureFilename;
-    return copy;
-}
-
 }  // namespace engine

@@ -10,10 +10,9 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace engine {
-
-class Texture2D;
 
 class SpriteFrame : public Ref {
 public:
@@ -48,8 +47,6 @@ public:
     Texture2D* getTexture();
     void setTexture(Texture2D* texture);
     const std::string& getTextureFilename() const { return _textureFilename; }
-
-    SpriteFrame* clone() const;
 
 private:
     Texture2D* _texture = nullptr;  // retained

@@ -45,8 +45,10 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
 }
 
 void SpriteFrameCache::destroyInstance() {
-    delete s_instance;
+    // Detached first: code run by the destructor that asks for the instance must not see this one.
+    SpriteFrameCache* instance = s_instance;
     s_instance = nullptr;
+    delete instance;
 }
 
 SpriteFrameCache::~SpriteFrameCache() { removeSpriteFrames(); }

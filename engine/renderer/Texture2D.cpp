@@ -94,9 +94,4 @@ void Texture2D::applyTexParameters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(_params.wrapT));
 }
 
-std::string Texture2D::getDescription() const {
-    return stringFormat("<Texture2D | name = %u | %d x %d | premultiplied = %d | \"%s\">", _name, _pixelsWide,
-                        _pixelsHigh, _hasPremultipliedAlpha ? 1 : 0, _path.c_str());
-}
-
 }  // namespace engine

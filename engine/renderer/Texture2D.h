@@ -62,8 +62,6 @@ public:
     const std::string& getPath() const { return _path; }
     void setPath(const std::string& path) { _path = path; }
 
-    std::string getDescription() const;
-
 private:
     void applyTexParameters();
 

@@ -29,8 +29,10 @@ TextureCache* TextureCache::getInstance() {
 }
 
 void TextureCache::destroyInstance() {
-    delete s_instance;
+    // Detached first: code run by the destructor that asks for the instance must not see this one.
+    TextureCache* instance = s_instance;
     s_instance = nullptr;
+    delete instance;
 }
 
 TextureCache::~TextureCache() {
@@ -76,14 +78,6 @@ Texture2D* TextureCache::findTextureThreadSafe(const std::string& key) const {
 }
 
 size_t TextureCache::getTextureCount() const { return _textures.size(); }
-
-std::string TextureCache::getCachedTextureInfo() const {
-    std::string info;
-    for (const auto& [key, texture] : _textures)
-        info += stringFormat("\"%s\" %d x %d refs %u\n", key.c_str(), texture->getPixelsWide(),
-                             texture->getPixelsHigh(), texture->getReferenceCount());
-    return info;
-}
 
 void TextureCache::insert(const std::string& key, Texture2D* texture) {
     std::unique_lock lock(_texturesMutex);

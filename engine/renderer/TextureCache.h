@@ -24,10 +24,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/renderer/Texture2D.h"
+
 namespace engine {
 
 class Image;
-class Texture2D;
 
 class TextureCache {
 public:
@@ -63,8 +64,6 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     size_t getTextureCount() const;
-    // "<key> <width> x <height> refs" lines, for diagnostics.
-    std::string getCachedTextureInfo() const;
 
 private:
     struct Request {

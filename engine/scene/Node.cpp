@@ -9,6 +9,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
 #include "engine/platform/Director.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -471,12 +472,17 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (renderer) {
+        renderer->pushMatrix(MatrixType::MODELVIEW);
+        renderer->loadMatrix(MatrixType::MODELVIEW, _modelViewTransform);
+    }
     sortAllChildren();
     size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
         _children[i]->visit(renderer, _modelViewTransform, flags);
-    draw(renderer, _modelViewTransform, flags);
+    if (renderer) draw(renderer, _modelViewTransform, flags);
     for (; i < _children.size(); ++i) _children[i]->visit(renderer, _modelViewTransform, flags);
+    if (renderer) renderer->popMatrix(MatrixType::MODELVIEW);
 }
 
 // ---------------------------------------------------------------- scheduling

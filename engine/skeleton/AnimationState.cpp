@@ -19,7 +19,7 @@ int passesCompleted(bool loop, float time, float end) {
     if (end <= 0) return 1;
     if (!loop) return time >= end ? 1 : 0;
     double passes = std::floor(static_cast<double>(time) / end);
-    return passes > 1e9 ? 1000000000 : static_cast<int>(passes);
+    return passes < 1e9 ? static_cast<int>(passes) : 1000000000;
 }
 
 // A finished entry that does not loop holds its last pose.

@@ -1,5 +1,6 @@
 #include "engine/skeleton/Atlas.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -36,7 +37,11 @@ bool parseNumbers(std::string_view value, int count, float* out) {
     return n == count;
 }
 
-int toPixels(float f) { return static_cast<int>(f < 0 ? f - 0.5f : f + 0.5f); }
+// Rounded, and bounded so that absurd values cannot overflow an int.
+int toPixels(float f) {
+    f = std::clamp(f, -1e9f, 1e9f);
+    return static_cast<int>(f < 0 ? f - 0.5f : f + 0.5f);
+}
 
 bool parseFormat(std::string_view s, AtlasFormat& out) {
     static constexpr std::pair<std::string_view, AtlasFormat> kNames[] = {

@@ -15,12 +15,13 @@ class Skin;
 class AttachmentLoader {
 public:
     virtual ~AttachmentLoader() = default;
-    // Null fails the read with the loader's error text (getError()).
-    virtual std::unique_ptr<RegionAttachment> newRegionAttachment(const Skin& skin, const std::string& name,
+    // skin: the skin being read, null for an attachment made outside any skin (the skeleton
+    // node's picture replacements). Null fails the read with the loader's error text (getError()).
+    virtual std::unique_ptr<RegionAttachment> newRegionAttachment(const Skin* skin, const std::string& name,
                                                                   const std::string& path) = 0;
-    virtual std::unique_ptr<MeshAttachment> newMeshAttachment(const Skin& skin, const std::string& name,
+    virtual std::unique_ptr<MeshAttachment> newMeshAttachment(const Skin* skin, const std::string& name,
                                                               const std::string& path) = 0;
-    virtual std::unique_ptr<BoundingBoxAttachment> newBoundingBoxAttachment(const Skin& skin,
+    virtual std::unique_ptr<BoundingBoxAttachment> newBoundingBoxAttachment(const Skin* skin,
                                                                             const std::string& name);
     const std::string& getError() const { return _error; }
 
@@ -33,9 +34,9 @@ protected:
 class AtlasAttachmentLoader : public AttachmentLoader {
 public:
     explicit AtlasAttachmentLoader(const Atlas& atlas) : _atlas(atlas) {}
-    std::unique_ptr<RegionAttachment> newRegionAttachment(const Skin& skin, const std::string& name,
+    std::unique_ptr<RegionAttachment> newRegionAttachment(const Skin* skin, const std::string& name,
                                                           const std::string& path) override;
-    std::unique_ptr<MeshAttachment> newMeshAttachment(const Skin& skin, const std::string& name,
+    std::unique_ptr<MeshAttachment> newMeshAttachment(const Skin* skin, const std::string& name,
                                                       const std::string& path) override;
     const Atlas& getAtlas() const { return _atlas; }
 

@@ -278,7 +278,7 @@ private:
         std::string path = getString(a, "path", name);
         std::string type = getString(a, "type", "region");
         if (type == "region") {
-            std::unique_ptr<RegionAttachment> region = _loader.newRegionAttachment(skin, name, path);
+            std::unique_ptr<RegionAttachment> region = _loader.newRegionAttachment(&skin, name, path);
             if (!region) return fail(_loader.getError().empty() ? "region refused" : _loader.getError());
             region->setX(getFloat(a, "x", 0) * _scale);
             region->setY(getFloat(a, "y", 0) * _scale);
@@ -296,7 +296,7 @@ private:
         }
         bool linked = type == "linkedmesh" || type == "weightedlinkedmesh";
         if (type == "mesh" || type == "skinnedmesh" || type == "weightedmesh" || linked) {
-            std::unique_ptr<MeshAttachment> mesh = _loader.newMeshAttachment(skin, name, path);
+            std::unique_ptr<MeshAttachment> mesh = _loader.newMeshAttachment(&skin, name, path);
             if (!mesh) return fail(_loader.getError().empty() ? "mesh refused" : _loader.getError());
             Color4F color{1, 1, 1, 1};
             if (!readColor(a, "color", color)) return false;
@@ -337,7 +337,7 @@ private:
             return true;
         }
         if (type == "boundingbox") {
-            std::unique_ptr<BoundingBoxAttachment> box = _loader.newBoundingBoxAttachment(skin, name);
+            std::unique_ptr<BoundingBoxAttachment> box = _loader.newBoundingBoxAttachment(&skin, name);
             if (!box) return fail(_loader.getError().empty() ? "bounding box refused" : _loader.getError());
             int vertexCount = getInt(a, "vertexCount", -1);
             if (vertexCount < 0) {  // older files: plain x, y pairs only
@@ -399,13 +399,19 @@ private:
         int vertices = 0;
         while (i < raw.size()) {
             float countValue = raw[i++];
-            int count = static_cast<int>(countValue);
-            if (count != countValue || count < 0 || static_cast<size_t>(count) * 4 > raw.size() - i)
+            // Range before conversion: a float beyond int range must not reach static_cast.
+            if (!(countValue >= 0 && countValue * 4 <= static_cast<float>(raw.size() - i)) ||
+                countValue != std::floor(countValue))
                 return fail("bad weighted vertex");
+            int count = static_cast<int>(countValue);
+            if (static_cast<size_t>(count) * 4 > raw.size() - i) return fail("bad weighted vertex");
             bones.push_back(count);
             for (int k = 0; k < count; ++k, i += 4) {
-                int bone = static_cast<int>(raw[i]);
-                if (bone != raw[i] || bone < 0 || bone >= _data->getBoneCount()) return fail("bad vertex bone index");
+                float boneValue = raw[i];
+                if (!(boneValue >= 0 && boneValue < static_cast<float>(_data->getBoneCount())) ||
+                    boneValue != std::floor(boneValue))
+                    return fail("bad vertex bone index");
+                int bone = static_cast<int>(boneValue);
                 bones.push_back(bone);
                 weighted.push_back(raw[i + 1] * _scale);
                 weighted.push_back(raw[i + 2] * _scale);
@@ -697,7 +703,7 @@ private:
             if (slotIndex < 0) return fail("draw order: slot not found: " + slotName);
             if (slotIndex < original) return fail("draw order: offsets out of slot order");
             while (original != slotIndex) unchanged.push_back(original++);
-            int place = original + getInt(o, "offset", 0);
+            int64_t place = int64_t{original} + getInt(o, "offset", 0);
             if (place < 0 || place >= slotCount || order[static_cast<size_t>(place)] != -1)
                 return fail("draw order: bad offset for slot " + slotName);
             order[static_cast<size_t>(place)] = original++;

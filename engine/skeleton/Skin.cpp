@@ -26,12 +26,8 @@ void Skin::addAttachment(int slotIndex, std::string name, std::unique_ptr<Attach
 }
 
 const Attachment* Skin::getAttachment(int slotIndex, std::string_view name) const {
-    return const_cast<Skin*>(this)->getAttachment(slotIndex, name);
-}
-
-Attachment* Skin::getAttachment(int slotIndex, std::string_view name) {
     if (slotIndex < 0 || static_cast<size_t>(slotIndex) >= _bySlot.size()) return nullptr;
-    for (auto& e : _bySlot[static_cast<size_t>(slotIndex)])
+    for (const auto& e : _bySlot[static_cast<size_t>(slotIndex)])
         if (e.name == name) return e.attachment.get();
     return nullptr;
 }

@@ -30,7 +30,6 @@ public:
     // A second attachment under the same slot and name replaces the first.
     void addAttachment(int slotIndex, std::string name, std::unique_ptr<Attachment> attachment);
     const Attachment* getAttachment(int slotIndex, std::string_view name) const;
-    Attachment* getAttachment(int slotIndex, std::string_view name);
 
     // The entries of one slot, in the order they were added.
     const std::vector<Entry>& getEntries(int slotIndex) const;

@@ -49,7 +49,7 @@ public:
     float getDuration() const { return _times.empty() ? 0 : _times.back(); }
 
 protected:
-    // Index of the last key at or before `time`; time must not be before the first key.
+    // Index of the last key at or before `time`, -1 when time is before the first key.
     int keyAtOrBefore(float time) const;
     std::vector<float> _times;
 };

@@ -9,6 +9,7 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/EglContext.h"
 #include "engine/scene/Scene.h"
 
 namespace host {
@@ -19,6 +20,10 @@ using engine::Director;
 ApplicationHooks s_hooks;
 ScreenshotWriter s_screenshotWriter;
 bool s_started = false;
+bool s_finished = false;
+// The GL surface of this machine: made before the launch, as the device's surface exists before
+// the game finishes launching; kept (never destroyed) for the whole process.
+engine::EglContext* s_gl = nullptr;
 
 constexpr float kDesignWidth = 1363, kDesignHeight = 768;
 constexpr float kWideScreenRatio = 1.7777778f;
@@ -64,6 +69,10 @@ bool start(int frameWidth, int frameHeight, bool virtualClock) {
         engine::Clock::useVirtualTime();
     else
         engine::Clock::useRealTime();
+    if (!s_gl) {
+        s_gl = engine::EglContext::create(frameWidth, frameHeight).release();
+        if (!s_gl) ENGINE_LOG("no GL ES 2 context: the game runs without drawing");
+    }
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {
         auto* glView = engine::GLView::createWithRect(
@@ -79,13 +88,15 @@ bool start(int frameWidth, int frameHeight, bool virtualClock) {
 bool isStarted() { return s_started; }
 
 bool step(float dt) {
+    if (s_finished) return false;
     Director* director = Director::getInstance();
-    if (director->isEnded()) return false;
-    if (director->isAnimating())
+    // A game that asked to end gets one more frame, which takes its scene down.
+    if (director->isAnimating() || director->isEnded())
         director->stepFrame(dt);
     else
         engine::Clock::advance(dt);  // the world's time goes on while no frame is drawn
-    return !director->isEnded();
+    s_finished = director->isEnded();
+    return !s_finished;
 }
 
 float getAnimationInterval() { return static_cast<float>(Director::getInstance()->getAnimationInterval()); }
@@ -130,11 +141,10 @@ void enterForeground() {
 }
 
 bool screenshot(const std::string& path) {
-    if (!s_screenshotWriter) {
-        ENGINE_LOG("no renderer installed; screenshot %s skipped", path.c_str());
-        return false;
-    }
-    return s_screenshotWriter(path);
+    if (s_screenshotWriter) return s_screenshotWriter(path);
+    if (s_gl) return s_gl->saveFrame(path);
+    ENGINE_LOG("no GL context; screenshot %s skipped", path.c_str());
+    return false;
 }
 
 }  // namespace host

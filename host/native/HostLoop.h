@@ -19,15 +19,17 @@ struct ApplicationHooks {
 };
 void setApplicationHooks(ApplicationHooks hooks);
 
-// Writes the current frame as a PNG at the path; installed by the renderer. Without one,
-// screenshots are skipped (and logged).
+// Writes the current frame as a PNG at the path. By default the host's GL context writes its
+// default framebuffer; a renderer that draws elsewhere installs its own writer. Without either
+// (no GL ES 2 on the machine) screenshots are skipped and logged.
 using ScreenshotWriter = std::function<bool(const std::string& path)>;
 void setScreenshotWriter(ScreenshotWriter writer);
 
 // Where the asset pack and the app's writable folder are (empty: keep the defaults). Before start.
 void setPaths(const std::string& assetsRoot, const std::string& writableDir);
 
-// Creates the GL view of the frame size (pixels), then launches the game. The clock is virtual
+// Creates the GL context (headless, an offscreen default framebuffer) and the GL view of the
+// frame size (pixels), then launches the game. The clock is virtual
 // (advanced by each frame's dt, starting at a fixed date) or the real wall clock. False when the
 // frame size is unusable or the launch failed.
 bool start(int frameWidth, int frameHeight, bool virtualClock);
@@ -50,7 +52,7 @@ void key(Key key);
 void enterBackground();
 void enterForeground();
 
-// False when no writer is installed or the writer failed.
+// False when nothing could write it.
 bool screenshot(const std::string& path);
 
 }  // namespace host

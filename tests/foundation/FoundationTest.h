@@ -32,7 +32,7 @@ protected:
         useResourceRoot(CLINIC_ASSETS_DIR);
         ConfigLanguageSetting::release();
         ConfigLanguageSetting::setDeviceLanguageSource({});
-        CommonTemplate::setChannelSource({});
+        CommonTemplate::setChannelSource([] { return std::string(); });  // no Java side here
         GameSaveData::destroy();
         engine::Clock::useVirtualTime();
         engine::Random::seed(1);

@@ -50,6 +50,7 @@ protected:
         manager = new engine::ActionManager();
     }
     void TearDown() override {
+        manager->removeAllActions();  // targets and the manager hold each other while actions run
         nodes.clear();
         drain();
         manager->release();

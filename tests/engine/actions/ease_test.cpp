@@ -273,3 +273,18 @@ TEST_F(EasesTest, AnEasedSequenceOvershootsInItsLastChildAndRunsItsCallsOnce) {
     EXPECT_EQ(endCalls, 1);
     EXPECT_EQ(node->getPosition(), Vec2(10, 10));
 }
+
+TEST_F(EasesTest, AnEasedSpawnOvershootsInItsLongestChildOnly) {
+    Node* node = makeNode();
+    float highestX = 0, highestY = 0;
+    node->runAction(EaseBackOut::create(
+        Spawn::create(MoveBy::create(1, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(0, 10)), nullptr)));
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        highestX = std::max(highestX, node->getPositionX());
+        highestY = std::max(highestY, node->getPositionY());
+    }
+    EXPECT_GT(highestX, 10.5f);
+    EXPECT_EQ(highestY, 10.0f);  // the shorter child ends at its end
+    EXPECT_EQ(node->getPosition(), Vec2(10, 10));
+}

@@ -180,10 +180,10 @@ TEST_F(IntervalActions, EveryActionSetsItsExactEndValue) {
         {"BezierTo", [](Node* n) { n->setPosition(1.1f, 2.2f); },
          [] { return BezierTo::create(0.3f, BezierConfig{Vec2(7.7f, 8.8f), Vec2(0, 50), Vec2(50, 0)}); },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(7.7f, 8.8f)); }},
-        {"ScaleTo", [](Node* n) { n->setScale(0.3f); }, [] { return ScaleTo::create(0.3f, 1.1f, 0.9f); },
+        {"ScaleTo", [](Node* n) { n->setScale(0.7f); }, [] { return ScaleTo::create(0.3f, 0.1f, 0.05f); },
          [](Node* n) {
-             EXPECT_EQ(n->getScaleX(), 1.1f);
-             EXPECT_EQ(n->getScaleY(), 0.9f);
+             EXPECT_EQ(n->getScaleX(), 0.1f);  // 0.7 + (0.1 - 0.7) x 1 would miss it by a rounding
+             EXPECT_EQ(n->getScaleY(), 0.05f);
          }},
         {"ScaleBy", [](Node* n) { n->setScale(0.7f); }, [] { return ScaleBy::create(0.3f, 2); },
          [](Node* n) { EXPECT_EQ(n->getScale(), 0.7f * 2); }},
@@ -237,6 +237,24 @@ TEST_F(IntervalActions, EveryActionSetsItsExactEndValue) {
         SCOPED_TRACE(c.name);
         c.check(node);
     }
+}
+
+TEST_F(IntervalActions, SpawnRunsItsChildrenTogether) {
+    Node* node = makeNode();
+    int calls = 0;
+    Spawn* spawn = Spawn::create(MoveBy::create(0.5f, Vec2(30, 0)), MoveBy::create(1, Vec2(0, 60)),
+                                 CallFunc::create([&] { ++calls; }), nullptr);
+    EXPECT_EQ(spawn->getDuration(), 1.0f);
+    node->runAction(spawn);
+    frames(1);
+    EXPECT_EQ(calls, 1);
+    frames(29);
+    EXPECT_EQ(node->getPositionX(), 30);  // the shorter move has ended exactly
+    EXPECT_NEAR(node->getPositionY(), 30, 1e-3f);
+    frames(30);
+    EXPECT_EQ(node->getPosition(), Vec2(30, 60));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(IntervalActions, MidwayValues) {

@@ -69,6 +69,24 @@ TEST_F(TextureTest, ImageTextureDrawsUprightWithItsPremultiplication) {
     EXPECT_FALSE(straight->hasPremultipliedAlpha());
 }
 
+TEST_F(TextureTest, UpdateWithDataReplacesOneRectangle) {
+    RefPtr<Texture2D> texture(render_test::newSolidTexture(Color4B::RED, 2, 2));
+    texture->release();
+    texture->setAliasTexParameters();
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    EXPECT_TRUE(texture->updateWithData(blue, 1, 0, 1, 1));  // second texel of the first row
+    EXPECT_FALSE(texture->updateWithData(blue, 2, 0, 1, 1));  // outside
+    V3F_C4B_T2F_Quad quad = render_test::makeQuad(Rect(0, 0, 20, 20));
+    QuadCommand command;
+    command.init(0, texture.get(), render_test::spriteState(), BlendFunc::DISABLE, &quad, 1, Mat4::IDENTITY);
+    renderer().addCommand(&command);
+    renderer().render();
+    testing_support::PixelBuffer frame = testing_support::readFrame(context());
+    EXPECT_EQ(frame.at(15, 15), Rgba(0, 0, 255, 255));
+    EXPECT_EQ(frame.at(5, 15), Rgba(255, 0, 0, 255));
+    EXPECT_EQ(frame.at(15, 5), Rgba(255, 0, 0, 255));
+}
+
 TEST_F(TextureTest, RepeatIsKeptOnlyForPowerOfTwoSides) {
     testing_support::LogCapture log;
     Texture2D::TexParams repeat{GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT};

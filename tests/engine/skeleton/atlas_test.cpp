@@ -2,6 +2,7 @@
 
 #include "SkeletonTestUtil.h"
 #include "engine/skeleton/Atlas.h"
+#include "engine/skeleton/AttachmentLoader.h"
 #include "engine/skeleton/RegionAttachment.h"
 #include "support/LogCapture.h"
 
@@ -129,4 +130,31 @@ TEST(Atlas, RegionAttachmentTextureCoordinatesUndoTheRotation) {
         }
         for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(uv[i], expected[i]) << name << " " << i;
     }
+}
+
+TEST(Atlas, NegativeOriginalHeightShowsTheRegionUpsideDown) {
+    // A one-region atlas over a whole 40 x 30 picture, mirrored vertically the way the skeleton
+    // node writes it, turned into an attachment outside any skin.
+    RecordingTextureLoader loader;
+    loader.pictures["face.png"] = {40, 30};
+    const char* text =
+        "\nface.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nqxattachment\n  rotate: false\n"
+        "  xy: 0, 0\n  size: 40.000000, 30.000000\n  orig: 40.000000, -30.000000\n  offset: 0, -30.000000\n"
+        "  index: -1\n";
+    auto atlas = Atlas::createFromText(text, "", &loader);
+    ASSERT_TRUE(atlas);
+    AtlasAttachmentLoader attachments(*atlas);
+    auto region = attachments.newRegionAttachment(nullptr, "qxattachment", "qxattachment");
+    ASSERT_TRUE(region);
+    EXPECT_EQ(attachments.newRegionAttachment(nullptr, "x", "missing"), nullptr);
+    EXPECT_NE(attachments.getError().find("region not found in the atlas: missing"), std::string::npos);
+    region->setWidth(40);
+    region->setHeight(30);
+    region->updateOffset();
+    // The picture's bottom edge (first corner) lands on top, its top edge at the bottom.
+    const float* o = region->getOffsets();
+    const float expected[8] = {-20, 15, -20, -15, 20, -15, 20, 15};
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(o[i], expected[i]) << i;
+    const float uv[8] = {0, 1, 0, 0, 1, 0, 1, 1};
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(region->getUVs()[i], uv[i]) << i;
 }

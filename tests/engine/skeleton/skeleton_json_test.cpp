@@ -156,7 +156,7 @@ TEST(SkeletonJson, MalformedInputIsRefusedWithALogLine) {
              "triangles": [0, 1, 2], "vertices": [1, 5, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 0, 1] } } } } })",
          "bad vertex bone index"},
         {"{" + bones + R"(, "skins": { "default": { "s": { "r": { "type": "mesh", "uvs": [0, 0, 1, 1, 1, 0],
-             "triangles": [0, 1, 2], "vertices": [9, 0, 0, 0, 1] } } } } })", "bad weighted vertex"},
+             "triangles": [0, 1, 2], "vertices": [9, 0, 0, 0, 1, 0, 0] } } } } })", "bad weighted vertex"},
         {"{" + bones + R"(, "skins": { "default": { "s": { "r": { "type": "linkedmesh", "parent": "p" } } } } })",
          "parent mesh not found: p"},
         {"{" + bones + R"(, "animations": { "a": { "bones": { "arm": { "rotate": [ { "time": 0 } ] } } } } })",

@@ -18,6 +18,6 @@ final class ClinicNative {
     static native void nativeKey(int key);
     static native void nativeBackground();
     static native void nativeForeground();
-    /** Writes the current frame as a PNG; false when no renderer can. */
+    /** Writes the current frame as a PNG; false when it could not be written. */
     static native boolean nativeScreenshot(String path);
 }

@@ -130,7 +130,7 @@ public final class HostMain {
         File parent = new File(path).getAbsoluteFile().getParentFile();
         if (parent != null) parent.mkdirs();
         boolean written = ClinicNative.nativeScreenshot(path);
-        System.out.println("host: screenshot " + path + (written ? "" : " skipped (no renderer)"));
+        System.out.println("host: screenshot " + path + (written ? "" : " not written"));
         return written;
     }
 

@@ -36,6 +36,8 @@ final class HostScript {
     }
 
     static final class ParseException extends Exception {
+        private static final long serialVersionUID = 1L;
+
         ParseException(String message) { super(message); }
     }
 

@@ -119,7 +119,10 @@ public final class QXUtils {
     /** A real, writable folder ending in "/". */
     public static String temporaryFolder() throws IOException {
         String dir = setting("qx.tempDir", null);
-        if (dir == null) dir = new File(System.getProperty("java.io.tmpdir"), "clinic-host-" + ProcessHandle.current().pid()).getPath();
+        if (dir == null) {
+            String name = "clinic-host-" + ProcessHandle.current().pid();
+            dir = new File(System.getProperty("java.io.tmpdir"), name).getPath();
+        }
         return folder(dir);
     }
 

@@ -1,0 +1,606 @@
+// QXBase node services: colour and opacity down the subtree, enable and grey, saved properties,
+// pressed and disabled images, following, geometry between nodes, cloning, ready-made actions.
+#include <algorithm>
+#include <vector>
+
+#include "bridge/QXUtils.h"
+#include "engine/actions/Actions.h"
+#include "engine/platform/Director.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scheduler/Scheduler.h"
+#include "toolkit/QXActionSetEnabled.h"
+#include "toolkit/QXBase.h"
+#include "toolkit/QXSpriteShader.h"
+
+using engine::Action;
+using engine::FiniteTimeAction;
+using engine::Node;
+using engine::RefPtr;
+using engine::Vec2;
+
+namespace {
+
+// Walks a retained copy of the children: overridden services may change the list.
+template <class Fn>
+void forEachChild(Node* node, Fn fn) {
+    std::vector<RefPtr<Node>> children(node->getChildren().begin(), node->getChildren().end());
+    for (const RefPtr<Node>& child : children) fn(child.get());
+}
+
+engine::DelayTime* delay(float seconds) { return engine::DelayTime::create(std::max(seconds, 0.0f)); }
+
+Vec2 worldPositionOf(const Node* node) {
+    const Node* parent = node->getParent();
+    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+// ---- The grey program. Everything that knows about GL programs is here.
+
+// The grey program's shared state, or the engine's standard sprite program's; null when the
+// program cannot be built (no GL context, or a compile failure the engine logged).
+engine::GLProgramState* grayProgramState(bool grey) {
+    if (grey) return engine::GLProgramState::getOrCreateWithGLProgram(QXSpriteShaderGray::getShader());
+    return engine::GLProgramState::getOrCreateWithGLProgramName(
+        engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+}
+
+// The toolkit node itself takes the program when it draws with one (sprites, skeletons); a
+// layer draws nothing of its own, so it is left alone. Of the plain children only engine
+// sprites take it.
+void applyGrayProgram(Node* node, bool grey) {
+    if (!node->getGLProgramState()) return;
+    if (engine::GLProgramState* state = grayProgramState(grey)) node->setGLProgramState(state);
+}
+
+void applyGrayProgramToPlainChild(Node* child, bool grey) {
+    if (dynamic_cast<engine::Sprite*>(child)) applyGrayProgram(child, grey);
+}
+
+// ---- Copies of plain children for cloneSubNodes: a new sprite on the same texture (and
+// rectangle) with the same blend function. Gradient layers, colour layers and nine-slice sprites
+// are copied too once the engine layer offers them; until then they are skipped like any other
+// plain child.
+Node* copyPlainChild(Node* child) {
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(child)) {
+        engine::Sprite* copy = engine::Sprite::create();
+        if (!copy) return nullptr;
+        copy->initWithTexture(sprite->getTexture(), sprite->getTextureRect(), sprite->isTextureRectRotated());
+        copy->setBlendFunc(sprite->getBlendFunc());
+        return copy;
+    }
+    return nullptr;
+}
+
+// ---- Fades of plain children.
+
+void fadePlainChildTo(Node* child, float duration, int opacity, float delaySeconds, bool show, bool stopFirst) {
+    if (stopFirst) child->stopAllActions();
+    uint8_t target = opacity == -1 ? child->getOpacity() : opacity == -2 ? 255 : static_cast<uint8_t>(opacity & 0xff);
+    if (opacity < 0) child->setOpacity(0);
+    FiniteTimeAction* showStep = show ? static_cast<FiniteTimeAction*>(engine::Show::create()) : delay(0);
+    child->runAction(engine::Sequence::create(delay(delaySeconds), showStep, engine::FadeTo::create(duration, target)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- colour and opacity
+
+void QXBase::setOpacityAndChildren(uint8_t opacity) {
+    Node* node = nodeInstance();
+    if (!node) return;
+    node->setOpacity(opacity);
+    if (node->isCascadeOpacityEnabled()) return;
+    forEachChild(node, [opacity](Node* child) {
+        if (QXBase* base = convertToQXBase(child))
+            base->setOpacityAndChildren(opacity);
+        else
+            child->setOpacity(opacity);
+    });
+}
+
+void QXBase::setColorAndChildren(const engine::Color3B& color) {
+    Node* node = nodeInstance();
+    if (!node) return;
+    node->setColor(color);
+    if (node->isCascadeColorEnabled()) return;
+    const engine::Color3B c = color;  // the argument may be a child's own colour
+    forEachChild(node, [&c](Node* child) {
+        if (QXBase* base = convertToQXBase(child))
+            base->setColorAndChildren(c);
+        else
+            child->setColor(c);
+    });
+}
+
+// ---------------------------------------------------------------- enable and grey
+
+void QXBase::setEnabled(bool enabled, bool recursive) {
+    _enabled = enabled;
+    if (!recursive) return;
+    if (Node* node = nodeInstance())
+        forEachChild(node, [enabled](Node* child) {
+            if (QXBase* base = convertToQXBase(child)) base->setEnabled(enabled, true);
+        });
+}
+
+void QXBase::setGrayEnabled(bool grey, bool recursive) {
+    Node* node = nodeInstance();
+    if (!node) return;
+    if (grey != _grayEnabled) {
+        _grayEnabled = grey;
+        applyGrayProgram(node, grey);
+    }
+    if (!recursive) return;
+    forEachChild(node, [grey](Node* child) {
+        if (QXBase* base = convertToQXBase(child))
+            base->setGrayEnabled(grey, true);
+        else
+            applyGrayProgramToPlainChild(child, grey);
+    });
+}
+
+// ---------------------------------------------------------------- saved properties
+
+void QXBase::saveCurrentPosition() {
+    if (Node* node = nodeInstance()) _savedPosition = node->getPosition();
+}
+
+void QXBase::restoreSavedPosition(float duration) {
+    Node* node = nodeInstance();
+    if (!node) return;
+    if (duration > 0)
+        node->runAction(engine::MoveTo::create(duration, _savedPosition));
+    else
+        node->setPosition(_savedPosition);
+}
+
+void QXBase::restoreSavedPosition(float duration, bool enabledBefore, bool enabledAfter, bool recursive,
+                                  float delaySeconds, std::function<void()> callback) {
+    Node* node = nodeInstance();
+    if (!node) return;
+    node->runAction(engine::Sequence::create(
+        QXActionSetEnabled::create(enabledBefore, recursive), delay(delaySeconds),
+        engine::MoveTo::create(std::max(duration, 0.0f), _savedPosition),
+        QXActionSetEnabled::create(enabledAfter, recursive), engine::CallFunc::create(std::move(callback))));
+}
+
+void QXBase::saveCurrentScale() {
+    if (Node* node = nodeInstance()) {
+        _savedScaleX = node->getScaleX();
+        _savedScaleY = node->getScaleY();
+    }
+}
+
+void QXBase::restoreSavedScale(float duration) {
+    Node* node = nodeInstance();
+    if (!node) return;
+    if (duration > 0) {
+        node->runAction(engine::ScaleTo::create(duration, _savedScaleX, _savedScaleY));
+    } else {
+        node->setScaleX(_savedScaleX);
+        node->setScaleY(_savedScaleY);
+    }
+}
+
+void QXBase::saveCurrentZOrder() {
+    if (Node* node = nodeInstance()) _savedZOrder = node->getLocalZOrder();
+}
+
+void QXBase::restoreSavedZOrder() {
+    if (Node* node = nodeInstance()) node->setLocalZOrder(_savedZOrder);
+}
+
+void QXBase::saveCurrentGlobalZOrder() {
+    if (Node* node = nodeInstance()) _savedGlobalZOrder = static_cast<int>(node->getGlobalZOrder());
+}
+
+void QXBase::restoreSavedGlobalZOrder() {
+    if (Node* node = nodeInstance()) node->setGlobalZOrder(static_cast<float>(_savedGlobalZOrder));
+}
+
+void QXBase::saveCurrentRotation() {
+    if (Node* node = nodeInstance()) _savedRotation = node->getRotationSkewX();
+}
+
+void QXBase::restoreSavedRotation(float duration) {
+    Node* node = nodeInstance();
+    if (!node) return;
+    if (duration > 0)
+        node->runAction(engine::RotateTo::create(duration, _savedRotation));
+    else
+        node->setRotation(_savedRotation);
+}
+
+void QXBase::saveCurrentVisible() {
+    if (Node* node = nodeInstance()) _savedVisible = node->isVisible();
+}
+
+void QXBase::restoreSavedVisible() {
+    if (Node* node = nodeInstance()) node->setVisible(_savedVisible);
+}
+
+void QXBase::saveCurrentOpacity() {
+    if (Node* node = nodeInstance()) _savedOpacity = node->getOpacity();
+}
+
+void QXBase::restoreSavedOpacity(float duration) {
+    Node* node = nodeInstance();
+    if (!node) return;
+    if (duration > 0)
+        node->runAction(engine::FadeTo::create(duration, _savedOpacity));
+    else
+        node->setOpacity(_savedOpacity);
+}
+
+void QXBase::saveCurrentEnabled(bool recursive) {
+    _savedEnabled = _enabled;
+    if (!recursive) return;
+    if (Node* node = nodeInstance())
+        forEachChild(node, [](Node* child) {
+            if (QXBase* base = convertToQXBase(child)) base->saveCurrentEnabled(true);
+        });
+}
+
+void QXBase::restoreSavedEnabled(bool recursive) {
+    setEnabled(_savedEnabled, false);
+    if (!recursive) return;
+    if (Node* node = nodeInstance())
+        forEachChild(node, [](Node* child) {
+            if (QXBase* base = convertToQXBase(child)) base->restoreSavedEnabled(true);
+        });
+}
+
+void QXBase::setSavedEnabled(bool enabled, bool recursive) {
+    _savedEnabled = enabled;
+    if (!recursive) return;
+    if (Node* node = nodeInstance())
+        forEachChild(node, [enabled](Node* child) {
+            if (QXBase* base = convertToQXBase(child)) base->setSavedEnabled(enabled, false);
+        });
+}
+
+void QXBase::saveCurrentProperties() {
+    saveCurrentPosition();
+    saveCurrentRotation();
+    saveCurrentScale();
+    saveCurrentZOrder();
+    saveCurrentGlobalZOrder();
+    saveCurrentVisible();
+    saveCurrentEnabled(false);
+    saveCurrentOpacity();
+}
+
+// ---------------------------------------------------------------- pressed and disabled images
+
+void QXBase::setSelectedSpriteSuffix(const char* suffix, const char* extra, bool async) {
+    _hasSelectedSuffix = suffix != nullptr;
+    _selectedSuffix = suffix ? suffix : "";
+    if (extra) _selectedExtra = extra;
+    _selectedAsync = async;
+}
+
+void QXBase::setDisabledSpriteSuffix(const char* suffix, const char* extra) {
+    _hasDisabledSuffix = suffix != nullptr;
+    _disabledSuffix = suffix ? suffix : "";
+    if (extra) _disabledExtra = extra;
+}
+
+// ---------------------------------------------------------------- following
+
+void QXBase::followNode(Node* target, const Vec2& offset, bool followScale, bool followRotation) {
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    if (target && !_followedNode)
+        scheduler->scheduleUpdateFunc(this, [this](float dt) { followUpdate(dt); }, 0, false);
+    else if (!target && _followedNode)
+        scheduler->unscheduleUpdate(this);
+    _followedNode.reset(target);
+    _followOffset = offset;
+    _followScale = followScale;
+    _followRotation = followRotation;
+}
+
+void QXBase::followUpdate(float) {
+    Node* node = nodeInstance();
+    Node* target = _followedNode.get();
+    if (!node || !target || !node->isRunning() || !target->isRunning()) return;
+    Vec2 position = worldPositionOf(target);
+    if (Node* parent = node->getParent()) position = parent->convertToNodeSpace(position);
+    position += _followOffset;
+    if (position != node->getPosition()) node->setPosition(position);
+    if (_followScale) {
+        Vec2 scale = getScaleFromNode(target);
+        if (scale.x != node->getScaleX() || scale.y != node->getScaleY()) node->setScale(scale.x, scale.y);
+    }
+    if (_followRotation) {
+        Vec2 rotation = getRotationFromNodeXY(target);
+        if (rotation.x != node->getRotationSkewX()) node->setRotationSkewX(rotation.x);
+        if (rotation.y != node->getRotationSkewY()) node->setRotationSkewY(rotation.y);
+    }
+}
+
+// ---------------------------------------------------------------- geometry between nodes
+
+void QXBase::setPositionWorld(const Vec2& world) {
+    Node* node = nodeInstance();
+    if (node && node->getParent()) node->setPosition(node->getParent()->convertToNodeSpace(world));
+}
+
+void QXBase::setPositionFromNode(Node* other) {
+    if (other && other->getParent()) setPositionWorld(worldPositionOf(other));
+}
+
+Vec2 QXBase::getPositionWorld() const {
+    Node* node = nodeInstance();
+    return node ? worldPositionOf(node) : Vec2::ZERO;
+}
+
+Vec2 QXBase::getPositionInNode(Node* n) const {
+    Vec2 world = getPositionWorld();
+    return n ? n->convertToNodeSpace(world) : world;
+}
+
+Vec2 QXBase::getPositionFromNode(Node* other) const {
+    Node* node = nodeInstance();
+    if (!node || !other) return Vec2::ZERO;
+    Vec2 world = worldPositionOf(other);
+    return node->getParent() ? node->getParent()->convertToNodeSpace(world) : world;
+}
+
+Vec2 QXBase::getScaleFromNode(Node* other) const {
+    Node* node = nodeInstance();
+    Vec2 target = QXUtils::getNodeToWorldScale(other);
+    Vec2 base = QXUtils::getNodeToWorldScale(node ? node->getParent() : nullptr);
+    return {target.x / base.x, target.y / base.y};
+}
+
+float QXBase::getRotationFromNode(Node* other) const {
+    Node* node = nodeInstance();
+    return QXUtils::getNodeToWorldRotation(other) - QXUtils::getNodeToWorldRotation(node ? node->getParent() : nullptr);
+}
+
+Vec2 QXBase::getRotationFromNodeXY(Node* other) const {
+    Node* node = nodeInstance();
+    return QXUtils::getNodeToWorldRotationXY(other) -
+           QXUtils::getNodeToWorldRotationXY(node ? node->getParent() : nullptr);
+}
+
+Vec2 QXBase::getScaleInNode(Node* n) const {
+    Vec2 own = QXUtils::getNodeToWorldScale(nodeInstance());
+    Vec2 base = QXUtils::getNodeToWorldScale(n);
+    return {own.x / base.x, own.y / base.y};
+}
+
+float QXBase::getRotationInNode(Node* n) const {
+    return QXUtils::getNodeToWorldRotation(nodeInstance()) - QXUtils::getNodeToWorldRotation(n);
+}
+
+Vec2 QXBase::getRotationInNodeXY(Node* n) const {
+    return QXUtils::getNodeToWorldRotationXY(nodeInstance()) - QXUtils::getNodeToWorldRotationXY(n);
+}
+
+// ---------------------------------------------------------------- cloning
+
+void QXBase::copyProperties(QXBase* src, QXBase* dst, bool copyAll) {
+    if (!src || !dst) return;
+    Node* from = src->nodeInstance();
+    Node* to = dst->nodeInstance();
+    if (!from || !to) return;
+    if (copyAll) {
+        dst->setOnTouchAble(src->_onTouchAble);
+        dst->setOnClick(src->_onClick);
+        dst->setOnDoubleClick(src->_onDoubleClick);
+        dst->setOnMoveEnded(src->_onMoveEnded);
+        dst->setOnTouchEnded(src->_onTouchEnded);
+        dst->setOnMoving(src->_onMoving);
+        dst->setOnWillMoveTo(src->_onWillMoveTo);
+    }
+    to->setScaleX(from->getScaleX());
+    to->setScaleY(from->getScaleY());
+    to->setRotationSkewX(from->getRotationSkewX());
+    to->setRotationSkewY(from->getRotationSkewY());
+    to->setAnchorPoint(from->getAnchorPoint());
+    to->setPosition(from->getPosition());
+    to->setVisible(from->isVisible());
+    to->setName(from->getName());
+    if (copyAll) {
+        dst->_moveAble = src->_moveAble;
+        dst->_horizontalMove = src->_horizontalMove;
+        dst->_verticalMove = src->_verticalMove;
+        dst->_clickAble = src->_clickAble;
+        dst->_touchPriority = src->_touchPriority;
+        dst->_swallowTouches = src->_swallowTouches;
+        dst->_moveEffect = src->_moveEffect;
+        dst->_clickEffect = src->_clickEffect;
+        dst->_effectColor = src->_effectColor;
+        dst->_effectOpacity = src->_effectOpacity;
+        dst->_effectColorEnabled = src->_effectColorEnabled;
+        dst->_effectOpacityEnabled = src->_effectOpacityEnabled;
+    }
+    if (src->_customTouchRectOn) dst->setCustomizeTouchRect(src->_customTouchRect, src->_customTouchRectInNodeSpace);
+    dst->_hasSelectedSuffix = src->_hasSelectedSuffix;
+    dst->_selectedSuffix = src->_selectedSuffix;
+    dst->_selectedExtra = src->_selectedExtra;
+    dst->_selectedAsync = false;
+    dst->setIsSelected(src->_selected);
+    if (copyAll) {
+        dst->_zoomAble = src->_zoomAble;
+        dst->_zoomMinScale = src->_zoomMinScale;
+        dst->_zoomMaxScale = src->_zoomMaxScale;
+        dst->_rotateAble = src->_rotateAble;
+        dst->_onSelected = src->_onSelected;
+    }
+    dst->setEnabled(src->_enabled, false);
+    dst->_invisibleTouchAble = src->_invisibleTouchAble;
+    dst->_relativeMove = src->_relativeMove;
+    dst->_userTag = src->_userTag;
+}
+
+void QXBase::cloneSubNodes(Node* src, Node* dst, bool copyCallbacks, bool cloneOtherChildren) {
+    if (!src || !dst) return;
+    forEachChild(src, [&](Node* child) {
+        if (QXBase* base = convertToQXBase(child)) {
+            QXBase* copy = base->clone(copyCallbacks, cloneOtherChildren);
+            if (Node* copyNode = copy ? copy->nodeInstance() : nullptr)
+                dst->addChild(copyNode, child->getLocalZOrder(), child->getTag());
+            return;
+        }
+        if (!cloneOtherChildren) return;
+        Node* copy = copyPlainChild(child);
+        if (!copy) return;
+        copy->setPosition(child->getPosition());
+        copy->setScale(child->getScale());
+        copy->setRotationSkewX(child->getRotationSkewX());
+        copy->setRotationSkewY(child->getRotationSkewY());
+        copy->setVisible(child->isVisible());
+        copy->setAnchorPoint(child->getAnchorPoint());
+        dst->addChild(copy, child->getLocalZOrder(), child->getTag());
+    });
+}
+
+QXBase* QXBase::cloneToNode(Node* parent, int zOrder, bool copyCallbacks, bool cloneOtherChildren) {
+    Node* node = nodeInstance();
+    if (!node || !parent) return nullptr;
+    QXBase* copy = clone(copyCallbacks, cloneOtherChildren);
+    Node* copyNode = copy ? copy->nodeInstance() : nullptr;
+    if (!copyNode) return nullptr;
+    copyNode->setPosition(getPositionInNode(parent));
+    copyNode->setRotation(getRotationInNode(parent));
+    Vec2 scale = getScaleInNode(parent);
+    copyNode->setScaleX(scale.x);
+    copyNode->setScaleY(scale.y);
+    parent->addChild(copyNode, zOrder == kKeepZOrder ? node->getLocalZOrder() : zOrder);
+    return copy;
+}
+
+// ---------------------------------------------------------------- ready-made actions
+
+Action* QXBase::runActionMoveTo(float duration, const Vec2& position, float delaySeconds) {
+    Node* node = nodeInstance();
+    if (!node) return nullptr;
+    FiniteTimeAction* move = engine::MoveTo::create(std::max(duration, 0.0f), position);
+    if (delaySeconds > 0) move = engine::Sequence::create(delay(delaySeconds), move);
+    return node->runAction(move);
+}
+
+Action* QXBase::runActionMoveIn(float duration, const Vec2& offset, float delaySeconds) {
+    Node* node = nodeInstance();
+    if (!node) return nullptr;
+    const Vec2 home = node->getPosition();
+    node->setPosition(home + offset);
+    node->setVisible(false);
+    return node->runAction(engine::Sequence::create(delay(delaySeconds), engine::Show::create(),
+                                                    engine::MoveTo::create(std::max(duration, 0.0f), home)));
+}
+
+Action* QXBase::runActionMoveOut(float duration, const Vec2& offset, float delaySeconds) {
+    Node* node = nodeInstance();
+    if (!node) return nullptr;
+    const Vec2 home = node->getPosition();
+    return node->runAction(engine::Sequence::create(delay(delaySeconds),
+                                                    engine::MoveTo::create(std::max(duration, 0.0f), home + offset),
+                                                    engine::Hide::create(), engine::MoveTo::create(0, home)));
+}
+
+Action* QXBase::runActionDelayRemoveSelf(float delaySeconds) {
+    Node* node = nodeInstance();
+    if (!node) return nullptr;
+    return node->runAction(engine::Sequence::create(delay(delaySeconds), engine::RemoveSelf::create(true)));
+}
+
+Action* QXBase::runActionDelay(float delaySeconds, std::function<void()> fn) {
+    Node* node = nodeInstance();
+    if (!node) return nullptr;
+    return node->runAction(engine::Sequence::create(delay(delaySeconds), engine::CallFunc::create(std::move(fn))));
+}
+
+Action* QXBase::runActionRepeat(float delaySeconds, unsigned int times, std::function<void()> fn) {
+    Node* node = nodeInstance();
+    if (!node) return nullptr;
+    auto* body = engine::Sequence::create(delay(delaySeconds), engine::CallFunc::create(std::move(fn)));
+    return node->runAction(engine::Repeat::create(body, times));
+}
+
+Action* QXBase::runActionRepeatForever(float delaySeconds, std::function<void()> fn) {
+    Node* node = nodeInstance();
+    if (!node) return nullptr;
+    auto* body = engine::Sequence::create(delay(delaySeconds), engine::CallFunc::create(std::move(fn)));
+    return node->runAction(engine::RepeatForever::create(body));
+}
+
+Action* QXBase::runActionFadeIn(float duration, float delaySeconds, bool show, int depth, bool stopFirst) {
+    setOpacityAndChildren(0);
+    return runActionFadeTo(duration, 255, delaySeconds, show, depth, stopFirst);
+}
+
+Action* QXBase::runActionFadeInCurrentOpacity(float duration, float delaySeconds, bool show, int depth,
+                                              bool stopFirst) {
+    return runActionFadeTo(duration, -1, delaySeconds, show, depth, stopFirst);
+}
+
+Action* QXBase::runActionFadeInSavedOpacity(float duration, float delaySeconds, bool show, int depth, bool stopFirst) {
+    return runActionFadeTo(duration, -2, delaySeconds, show, depth, stopFirst);
+}
+
+Action* QXBase::runActionFadeTo(float duration, int opacity, float delaySeconds, bool show, int depth,
+                                bool stopFirst) {
+    Node* node = nodeInstance();
+    if (!node) return nullptr;
+    duration = std::max(duration, 0.0f);
+    const bool cascades = node->isCascadeOpacityEnabled();
+    Action* own = nullptr;
+    if (getQXInstanceType() != QXInstanceTypeLayer || cascades) {
+        if (stopFirst) node->stopAllActions();
+        uint8_t target = opacity == -1   ? node->getOpacity()
+                         : opacity == -2 ? _savedOpacity
+                                         : static_cast<uint8_t>(opacity & 0xff);
+        if (opacity < 0) node->setOpacity(0);
+        FiniteTimeAction* showStep = show ? static_cast<FiniteTimeAction*>(engine::Show::create()) : delay(0);
+        own = node->runAction(
+            engine::Sequence::create(delay(delaySeconds), showStep, engine::FadeTo::create(duration, target)));
+    } else if (show && !node->isVisible()) {
+        own = node->runAction(engine::Sequence::create(delay(delaySeconds), engine::Show::create()));
+    }
+    if (cascades) return own;
+    const bool childShow = depth > 0 && show;
+    forEachChild(node, [&](Node* child) {
+        if (QXBase* base = convertToQXBase(child))
+            base->runActionFadeTo(duration, opacity, delaySeconds, childShow, depth - 1, stopFirst);
+        else
+            fadePlainChildTo(child, duration, opacity, delaySeconds, childShow, stopFirst);
+    });
+    return own;
+}
+
+Action* QXBase::runActionFadeOut(float duration, float delaySeconds, bool hide, int depth, bool stopFirst) {
+    Node* node = nodeInstance();
+    if (!node) return nullptr;
+    duration = std::max(duration, 0.0f);
+    const bool cascades = node->isCascadeOpacityEnabled();
+    auto fadeOutSequence = [&]() {
+        std::vector<FiniteTimeAction*> steps = {delay(delaySeconds), engine::FadeOut::create(duration)};
+        if (hide) steps.push_back(engine::Hide::create());
+        return engine::Sequence::create(steps);
+    };
+    Action* own = nullptr;
+    if (getQXInstanceType() != QXInstanceTypeLayer || cascades) {
+        if (stopFirst) node->stopAllActions();
+        own = node->runAction(fadeOutSequence());
+    } else if (hide) {
+        own = node->runAction(engine::Sequence::create(delay(delaySeconds + duration), engine::Hide::create()));
+    }
+    if (cascades) return own;
+    const bool childHide = depth > 0 && hide;
+    forEachChild(node, [&](Node* child) {
+        if (QXBase* base = convertToQXBase(child)) {
+            base->runActionFadeOut(duration, delaySeconds, childHide, depth - 1, stopFirst);
+        } else if (child->isVisible()) {
+            if (stopFirst) child->stopAllActions();
+            // Plain children hide by the caller's flag.
+            child->runAction(fadeOutSequence());
+        }
+    });
+    return own;
+}

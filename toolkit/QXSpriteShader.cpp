@@ -1,0 +1,51 @@
+#include "toolkit/QXSpriteShader.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/renderer/GLProgram.h"
+
+namespace {
+
+std::unordered_map<std::string, engine::GLProgram*>& programCache() {
+    static std::unordered_map<std::string, engine::GLProgram*>* cache = [] {
+        auto* map = new std::unordered_map<std::string, engine::GLProgram*>(10);
+        map->max_load_factor(1.0f);
+        return map;
+    }();
+    return *cache;
+}
+
+}  // namespace
+
+const char* const QXSpriteShaderGray::kFragmentSource = R"(
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    vec4 c = v_color * texture2D(u_texture, v_texCoord);
+    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(g, g, g, c.a);
+}
+)";
+
+engine::GLProgram* QXSpriteShader::addShader(const char* name, const char* fragmentSource) {
+    if (!name) return nullptr;
+    auto& cache = programCache();
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    engine::GLProgram* program = engine::GLProgram::createWithFragmentSource(fragmentSource);
+    if (!program) return nullptr;
+    program->retain();
+    cache.emplace(name, program);
+    return program;
+}
+
+engine::GLProgram* QXSpriteShader::getShader(const char* name) {
+    if (!name) return nullptr;
+    auto& cache = programCache();
+    auto it = cache.find(name);
+    return it == cache.end() ? nullptr : it->second;
+}
+
+engine::GLProgram* QXSpriteShaderGray::getShader() { return addShader(kName, kFragmentSource); }
