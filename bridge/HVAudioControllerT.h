@@ -276,18 +276,23 @@ private:
         return QXUtils::playEffect(record.effectKey.c_str(), record.loop, record.volume);
     }
 
+    // Tick time is a float sum of 0.1 s steps, a few ulps off the decimal times of the table;
+    // the tolerance, far below one tick, keeps a 0.5 s delay starting on the fifth tick and a
+    // 0.6 s duration running out on the seventh (the first past 0.6 s).
+    static constexpr float kTimeTolerance = 1e-4f;
+
     void tick(float dt) {
         for (auto& [key, record] : _records) {
             if (record.paused) continue;
             if (record.state == STATE_DELAYED) {
                 record.delayLeft -= dt;
-                if (record.delayLeft <= 0) {
+                if (record.delayLeft <= kTimeTolerance) {
                     record.audioId = start(record);
                     record.state = record.durationLeft > 0 ? STATE_TIMED : STATE_DONE;
                 }
             } else if (record.state == STATE_TIMED) {
                 record.durationLeft -= dt;
-                if (record.durationLeft < 0) {
+                if (record.durationLeft < -kTimeTolerance) {
                     QXUtils::stopEffect(record.audioId);
                     record.state = STATE_DONE;
                 }

@@ -1,12 +1,12 @@
 #include "bridge/QXAdsManager.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "bridge/QXBridgeLog.h"
 #include "bridge/QXJavaBridge.h"
 #include "bridge/QXJavaRequests.h"
+#include "bridge/QXUtilsHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
@@ -48,19 +48,6 @@ ViewMetrics viewMetrics() {
 }
 
 int originFactor(QXAlignment a) { return a == QXAlignmentNoOrigin ? -1 : a == QXAlignmentDoubleOrigin ? 1 : 0; }
-
-// A position text: an opening character, a number, a comma, a number, a closing character.
-// Without a comma both numbers stay 0.
-void parsePosition(const std::string& text, float& x, float& y) {
-    size_t comma = text.find(',');
-    if (comma == std::string::npos) return;
-    size_t firstBegin = comma > 0 ? 1 : 0;
-    size_t closing = text.size() - 1;
-    std::string first = text.substr(firstBegin, comma - firstBegin);
-    std::string second = comma + 1 < closing ? text.substr(comma + 1, closing - comma - 1) : std::string();
-    x = static_cast<float>(std::strtod(first.c_str(), nullptr));
-    y = static_cast<float>(std::strtod(second.c_str(), nullptr));
-}
 
 }  // namespace
 
@@ -146,7 +133,7 @@ bool QXAdsManager::isAdsReallyVisible() { return QXJavaBridge::callaction_retstr
 engine::Size QXAdsManager::getAdsSize(char sizeChar) {
     const char payload[2] = {sizeChar, '\0'};
     float w = 0, h = 0;
-    parsePosition(QXJavaBridge::callaction_retstr(QX_ACTION_BANNER_SIZE, payload), w, h);
+    QXUtilsHelpers::parsePositionCString(QXJavaBridge::callaction_retstr(QX_ACTION_BANNER_SIZE, payload).c_str(), w, h);
     return engine::Size(runtime2DesignW(static_cast<int>(w)), runtime2DesignH(static_cast<int>(h)));
 }
 

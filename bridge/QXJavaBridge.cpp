@@ -11,7 +11,6 @@
 #include "bridge/QXJavaRequests.h"
 #include "bridge/QXUtils.h"
 #include "bridge/QXUtilsTimer.h"
-#include "engine/base/Clock.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/Director.h"
@@ -247,7 +246,7 @@ void QXJavaBridge::delayExecute(float seconds, const std::function<void(float)>&
 }
 
 bool QXJavaBridge::canClick(const char* name, long ms) {
-    int64_t now = engine::Clock::nowMs();
+    int64_t now = QXUtils::millisecond();
     auto [it, inserted] = s_canClickLastTimeMap.try_emplace(name ? name : "", now);
     if (inserted) return true;
     if (now - it->second > static_cast<int64_t>(ms)) {

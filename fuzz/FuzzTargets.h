@@ -1,5 +1,5 @@
 #pragma once
-// The bodies of the fuzz targets for the engine's readers of outside files. Each libFuzzer entry
+// The bodies of the fuzz targets for the readers of outside files. Each libFuzzer entry
 // point in this folder calls one of them; the replay test in tests/engine/data runs them over the
 // seed files and seeded mutations, so the sanitizer builds exercise them without libFuzzer.
 // Every target aborts when the reader breaks one of its own promises.
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,13 @@
 #include "engine/data/PropertyList.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/skeleton/Animation.h"
+#include "engine/skeleton/Atlas.h"
+#include "engine/skeleton/MeshAttachment.h"
+#include "engine/skeleton/Skeleton.h"
+#include "engine/skeleton/SkeletonJson.h"
+#include "engine/skeleton/Skin.h"
+#include "foundation/XmlTable.h"
 
 namespace clinic_fuzz {
 
@@ -113,6 +121,191 @@ inline int fuzzUserDefault(const uint8_t* data, size_t size) {
     store->setStringForKey("fuzz key", value);
     check(store->flush());
     check(files->getStringFromFile(path) == written);
+    return 0;
+}
+
+// Writes the bytes as a table file in the temporary folder and reads it: every row is found
+// under its key, carries that key as one of its values, and answers every conversion.
+inline int fuzzXmlTable(const uint8_t* data, size_t size) {
+    using namespace engine;
+    auto* files = FileUtils::getInstance();
+    std::string path = files->getTemporaryPath() + "fuzz-xmltable-" + std::to_string(::getpid()) + ".xml";
+    check(files->writeDataToFile(std::vector<uint8_t>(data, data + size), path));
+    XmlTable table;
+    table.parse(path);
+    for (const auto& [key, row] : table.queryAttributes()) {
+        check(!row.empty());
+        check(table.queryAttribute(key) == &row);
+        bool keyIsAValue = false;
+        for (const auto& [name, value] : row) {
+            keyIsAValue = keyIsAValue || value == key;
+            check(row.convertToString(name) == value);
+            (void)row.convertToInt(name);
+            (void)row.convertToFloat(name);
+            (void)row.convertToBool(name);
+        }
+        check(keyIsAValue);
+    }
+    return 0;
+}
+
+// Page pictures for the atlas targets: a fake handle for every page, counted so that every
+// texture handed out is seen handed back.
+class FuzzTextureLoader : public engine::skeleton::AtlasTextureLoader {
+public:
+    engine::skeleton::AtlasTexture load(const engine::skeleton::AtlasPage&, const std::string&) override {
+        ++loaded;
+        return {&_handle, 64, 64};
+    }
+    void unload(const engine::skeleton::AtlasPage& page) override {
+        check(page.texture == &_handle);
+        ++unloaded;
+    }
+    int loaded = 0;
+    int unloaded = 0;
+
+private:
+    int _handle = 0;
+};
+
+// Reads atlas text: every region sits on one of the atlas's pages and is found by its name, and
+// the atlas hands back every texture it was given, whether the read succeeded or not.
+inline int fuzzAtlas(const uint8_t* data, size_t size) {
+    using namespace engine::skeleton;
+    FuzzTextureLoader loader;
+    {
+        std::unique_ptr<Atlas> atlas =
+            Atlas::createFromText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz", &loader);
+        if (atlas) {
+            check(atlas->getPageCount() > 0);
+            for (int i = 0; i < atlas->getRegionCount(); ++i) {
+                const AtlasRegion& region = atlas->getRegion(i);
+                bool onPage = false;
+                for (int p = 0; p < atlas->getPageCount(); ++p) onPage = onPage || region.page == &atlas->getPage(p);
+                check(onPage);
+                const AtlasRegion* found = atlas->findRegion(region.name);
+                check(found != nullptr && found->name == region.name);
+                check(region.packedWidth() == (region.rotate ? region.height : region.width));
+                float u, v;
+                region.imageToPage(0.5f, 0.5f, u, v);
+            }
+        }
+    }
+    check(loader.unloaded == loader.loaded);
+    return 0;
+}
+
+// The atlas the skeleton target reads against: one page, with the regions the seed skeletons
+// name (patient.json and the inline seeds of the replay test).
+inline const engine::skeleton::Atlas& fuzzSkeletonAtlas() {
+    static FuzzTextureLoader loader;
+    static const std::unique_ptr<engine::skeleton::Atlas> atlas = [] {
+        std::string text = "\npage.png\nsize: 256,256\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
+        int x = 0;
+        for (const char* name : {"body", "head", "head02", "tail", "belly", "belly02", "a"}) {
+            text += std::string(name) + "\n  rotate: " + (x % 64 ? "true" : "false") + "\n  xy: " + std::to_string(x) +
+                    ", 0\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n";
+            x += 32;
+        }
+        return engine::skeleton::Atlas::createFromText(text, "", &loader);
+    }();
+    check(atlas != nullptr);
+    return *atlas;
+}
+
+// Every vertex attachment's arrays agree with each other and with the skeleton: what drawing
+// and posing index into is inside the data.
+inline void checkVertexAttachment(const engine::skeleton::SkeletonData& data,
+                                  const engine::skeleton::VertexAttachment& a) {
+    const int length = a.getWorldVerticesLength();
+    check(length >= 0 && length % 2 == 0);
+    if (!a.isWeighted()) {
+        check(a.getVertices().size() == static_cast<size_t>(length));
+        return;
+    }
+    const std::vector<int>& bones = a.getBones();
+    size_t influences = 0;
+    int vertices = 0;
+    for (size_t i = 0; i < bones.size(); ++vertices) {
+        const int n = bones[i++];
+        check(n >= 0 && static_cast<size_t>(n) <= bones.size() - i);
+        for (int k = 0; k < n; ++k, ++i) check(bones[i] >= 0 && bones[i] < data.getBoneCount());
+        influences += static_cast<size_t>(n);
+    }
+    check(vertices * 2 == length);
+    check(a.getVertices().size() == influences * 3);
+}
+
+// Reads skeleton JSON against the fixed atlas. A refused text says why; accepted data keeps
+// its promises (indices, parents, mesh arrays), then is posed in every skin at the start, the
+// middle and the end of every animation.
+inline int fuzzSkeletonJson(const uint8_t* data, size_t size) {
+    using namespace engine::skeleton;
+    SkeletonJson reader(fuzzSkeletonAtlas());
+    std::unique_ptr<SkeletonData> skeletonData =
+        reader.readSkeletonData(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!skeletonData) {
+        check(!reader.getError().empty());
+        return 0;
+    }
+    check(reader.getError().empty());
+    const SkeletonData& sd = *skeletonData;
+    for (int i = 0; i < sd.getBoneCount(); ++i) {
+        const BoneData* bone = sd.getBone(i);
+        check(bone->index == i);
+        check(!bone->parent || (bone->parent->index < sd.getBoneCount() && sd.getBone(bone->parent->index) == bone->parent));
+        check(sd.findBone(bone->name) != nullptr);
+    }
+    for (int i = 0; i < sd.getSlotCount(); ++i) {
+        const SlotData* slot = sd.getSlot(i);
+        check(slot->index == i && slot->bone != nullptr);
+        check(sd.getBone(slot->bone->index) == slot->bone);
+    }
+    for (int s = 0; s < sd.getSkinCount(); ++s) {
+        const Skin* skin = sd.getSkin(s);
+        check(skin->getSlotCount() <= sd.getSlotCount());
+        for (int slot = 0; slot < skin->getSlotCount(); ++slot) {
+            for (const Skin::Entry& e : skin->getEntries(slot)) {
+                check(e.slotIndex == slot && e.attachment != nullptr);
+                if (e.attachment->getType() == AttachmentType::Region) continue;
+                const auto& vertexAttachment = static_cast<const VertexAttachment&>(*e.attachment);
+                checkVertexAttachment(sd, vertexAttachment);
+                if (e.attachment->getType() != AttachmentType::Mesh) continue;
+                const auto& mesh = static_cast<const MeshAttachment&>(*e.attachment);
+                const size_t uvs = mesh.getRegionUVs().size();
+                check(uvs == static_cast<size_t>(mesh.getWorldVerticesLength()));
+                check(mesh.getUVs().empty() || mesh.getUVs().size() == uvs);
+                check(mesh.getTriangles().size() % 3 == 0);
+                for (uint16_t t : mesh.getTriangles()) check(t < uvs / 2);
+                check(mesh.getHullLength() >= 0 && static_cast<size_t>(mesh.getHullLength()) <= uvs);
+            }
+        }
+    }
+
+    Skeleton skeleton(sd);
+    std::vector<const Skin*> skins{nullptr};
+    for (int s = 0; s < sd.getSkinCount(); ++s) skins.push_back(sd.getSkin(s));
+    std::vector<const engine::skeleton::Event*> events;
+    for (const Skin* skin : skins) {
+        skeleton.setSkin(skin);
+        skeleton.setToSetupPose();
+        skeleton.updateWorldTransform();
+        (void)skeleton.getBounds();
+        for (int a = 0; a < sd.getAnimationCount(); ++a) {
+            const Animation* animation = sd.getAnimation(a);
+            const float d = animation->getDuration();
+            float last = -1;
+            for (float t : {0.0f, d * 0.5f, d, d * 1.5f}) {
+                events.clear();
+                animation->apply(skeleton, last, t, true, &events);
+                for (const auto* e : events) check(e != nullptr && e->data != nullptr);
+                last = t;
+            }
+            skeleton.updateWorldTransform();
+            (void)skeleton.getBounds();
+            skeleton.setToSetupPose();
+        }
+    }
     return 0;
 }
 

@@ -59,7 +59,9 @@ int QXBase::getQXInstanceType() const { return nodeQXInstanceType(nodeInstance()
 
 // ---------------------------------------------------------------- hooks
 
-bool QXBase::doEventTouchAble(Node* node, QXTouchEvent* event) { return _onTouchAble ? _onTouchAble(node, event) : true; }
+bool QXBase::doEventTouchAble(Node* node, QXTouchEvent* event) {
+    return _onTouchAble ? _onTouchAble(node, event) : true;
+}
 void QXBase::doEventClick(Node* node, QXTouchEvent* event) { if (_onClick) _onClick(node, event); }
 void QXBase::doEventDblClick(Node* node, QXTouchEvent* event) { if (_onDoubleClick) _onDoubleClick(node, event); }
 bool QXBase::doEventWillMoveTo(Node* node, QXTouchEvent* event) {
@@ -239,10 +241,11 @@ void QXBase::addTouchEventListener(bool oneFinger, bool allAtOnce) {
         registerTouchListener(listener);
 
         if (!_adStartListener) {
-            auto* adListener = engine::EventListenerCustom::create(kFullScreenAdStartedEvent, [this, keepNode](engine::EventCustom*) {
+            auto onAdStarted = [this, keepNode](engine::EventCustom*) {
                 auto keep = keepNode();
                 onFullScreenAdStarted();
-            });
+            };
+            auto* adListener = engine::EventListenerCustom::create(kFullScreenAdStartedEvent, onAdStarted);
             _adStartListener.reset(adListener);
             dispatcher->addEventListenerWithFixedPriority(adListener, 1);
         }

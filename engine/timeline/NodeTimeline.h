@@ -56,7 +56,8 @@ private:
     long keyFrameAt(int frameIndex) const;
     Frame* frameAfter(long index) const;
     void applyTween(int frameIndex);
-    bool interrupted(unsigned generation) const;
+    // A callback run by a frame replayed the action timeline or changed this one.
+    bool interrupted(unsigned generation, unsigned version) const;
 
     std::vector<Frame*> _frames;  // retained, ordered by frame index
     int _actionTag = 0;
@@ -65,6 +66,7 @@ private:
     long _currentKey = -1;        // key frame last entered as reached; -1 before the first
     int _currentFrame = 0;
     bool _positioned = false;     // false until the first step after binding
+    unsigned _version = 0;        // counts changes of frames and binding
 };
 
 }  // namespace engine

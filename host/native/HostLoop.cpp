@@ -80,6 +80,8 @@ bool start(int frameWidth, int frameHeight, bool virtualClock) {
         if (!glView) return false;
         director->setOpenGLView(glView);
     }
+    // Frames are drawn into the context's default framebuffer, which screenshots read.
+    if (s_gl) director->initRendering(s_gl);
     bool launched = s_hooks.didFinishLaunching ? s_hooks.didFinishLaunching() : launchEmptyScene();
     s_started = launched;
     return launched;

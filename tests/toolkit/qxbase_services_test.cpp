@@ -248,6 +248,7 @@ TEST_F(QXBaseServicesTest, MoveInShowsTheNodeAfterTheDelayAndMoveOutLeavesItHidd
 
 TEST_F(QXBaseServicesTest, DelayRepeatAndRemoveHelpers) {
     auto* node = addNode({400, 300});
+    engine::RefPtr<Node> keep(node);
     int calls = 0;
     node->runActionDelay(0, [&] { ++calls; });
     EXPECT_EQ(calls, 0);
@@ -311,9 +312,10 @@ TEST_F(QXBaseServicesTest, SixArgumentRestoreDisablesMovesBackEnablesThenCalls) 
     stepFrames(1);
     EXPECT_FALSE(layer->isEnabled());
     EXPECT_FALSE(child->isEnabled());
-    stepSeconds(0.5f);
+    stepFrames(28);  // still waiting
     EXPECT_EQ(layer->getPosition(), Vec2(0, 0));
-    stepSeconds(0.3f);
+    EXPECT_FALSE(called);
+    stepSeconds(0.35f);
     EXPECT_EQ(layer->getPosition(), Vec2(400, 300));
     EXPECT_TRUE(called);
     EXPECT_TRUE(layer->isEnabled());

@@ -39,7 +39,9 @@ struct Recorder {
         node->setOnMoveEnded([this](Node*, QXTouchEvent*) { events.push_back("moveEnded"); });
         node->setOnTouchEnded([this](Node*, QXTouchEvent*) { events.push_back("ended"); });
     }
-    int count(const std::string& name) const { return static_cast<int>(std::count(events.begin(), events.end(), name)); }
+    int count(const std::string& name) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), name));
+    }
 };
 
 class QXBaseTouchTest : public ToolkitTest {};
@@ -202,6 +204,7 @@ TEST_F(QXBaseTouchTest, TurnAnchorMovesWhenAStepBeyond20PointsReversesTheDrag) {
         {{21, -21, -10}, -31},  // reversed: measured from where the drag turned (421)
         {{21, -20, -10}, -9},   // a 20-point step keeps the direction
         {{20, -20, -10}, -10},
+        {{21, -21, 20, 10}, 9},  // a 20-point step does not reverse it back
     };
     for (const Case& c : cases) {
         auto* node = addNode({400, 300});
@@ -426,6 +429,23 @@ TEST_F(QXBaseTouchTest, PinchKeepsTheSignOfAMirroredNode) {
     EXPECT_FLOAT_EQ(node->getScaleY(), 2.0f);
     up({1360, 300}, 1);
     up({400, 300}, 0);
+}
+
+TEST_F(QXBaseTouchTest, PinchReanchorPivotsBetweenTheFingersWithoutMovingThePicture) {
+    auto* node = TestSprite::create();
+    node->setPosition(400, 300);
+    node->setRotation(90);
+    node->setRotateAble(true, true);
+    scene->addChild(node);
+    const Vec2 corner = node->convertToWorldSpace(Vec2::ZERO);
+    down({380, 290}, 0);
+    down({480, 390}, 1);
+    const Vec2 a = node->convertToNodeSpace({380, 290}), b = node->convertToNodeSpace({480, 390});
+    EXPECT_TRUE(node->getAnchorPoint().fuzzyEquals((a + b) * 0.5f / 100.0f, 1e-5f));
+    EXPECT_TRUE(node->convertToWorldSpace(Vec2::ZERO).fuzzyEquals(corner, 1e-3f));
+    EXPECT_TRUE(node->getPosition().fuzzyEquals(Vec2(430, 340), 1e-3f));
+    up({480, 390}, 1);
+    up({380, 290}, 0);
 }
 
 // ---------------------------------------------------------------- nodes that go away mid-touch

@@ -24,6 +24,14 @@ std::vector<std::string> seedsIn(const std::string& folder) {
     return seeds;
 }
 
+// Seed files by their path under the test data folder.
+std::vector<std::string> seedFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> seeds;
+    for (const auto& path : paths)
+        seeds.push_back(engine::FileUtils::getInstance()->getStringFromFile(CLINIC_TEST_DATA_DIR "/" + path));
+    return seeds;
+}
+
 class Mutator {
 public:
     Mutator(uint32_t seed, std::vector<std::string> tokens) : _rng(seed), _tokens(std::move(tokens)) {}
@@ -132,4 +140,57 @@ TEST(FuzzReplay, UserDefaultFile) {
     replay(clinic_fuzz::fuzzUserDefault, seeds, kXmlTokens, 1500);
     engine::UserDefault::getInstance()->setFilePath("");
     std::filesystem::remove_all(dir);
+}
+
+TEST(FuzzReplay, XmlTableFile) {
+    auto* files = engine::FileUtils::getInstance();
+    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : ::testing::TempDir();
+    std::string dir = base + "fuzz_replay_xml_" + std::to_string(::getpid()) + "/";
+    files->setTemporaryPath(dir);
+    std::vector<std::string> seeds;
+    for (const char* folder : {"/foundation/xml", "/foundation/messages/configXml", "/foundation/settings/configXml"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(CLINIC_TEST_DATA_DIR + std::string(folder)))
+            seeds.push_back(files->getStringFromFile(entry.path().string()));
+    }
+    seeds.insert(seeds.end(), {"<XML_TABLE/>", "<XML_TABLE><R K=\"\"/><R K=\"\" V=\"x\"/><R/></XML_TABLE>"});
+    std::vector<std::string> tokens = kXmlTokens;
+    tokens.insert(tokens.end(), {"<XML_TABLE>", "</XML_TABLE>", "<Row Key=\"", " Text=\"", " Key=\"a\"", "&lt;",
+                                 "&#x4E2D;", "&#10;", "\xE4\xB8\xAD"});
+    replay(clinic_fuzz::fuzzXmlTable, seeds, tokens, 3000);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FuzzReplay, SkeletonAtlasText) {
+    std::vector<std::string> seeds = seedFiles({"skeleton/patient.atlas"});
+    seeds.insert(seeds.end(), {"", "\np.png\na\n  xy: 0, 0\n  size: 4, 4\n",
+                               "\np.png\nsize: 8,8\na\n  rotate: 90\n  xy: 1, 2\n  size: 3, 4\n  split: 1, 1, 1, 1\n"
+                               "  pad: 0, 0, 0, 0\n  index: 2\n\nq.png\nb\n  bounds: 0, 0, 2, 2\n"});
+    replay(clinic_fuzz::fuzzAtlas, seeds,
+           {"\n", "\n\n", ":", ",", " ", "  ", "\r\n", "\t", "page.png\n", "size: ", "format: ", "Alpha", "RGB565",
+            "filter: ", "MipMapLinearLinear", "repeat: ", "xy", "rotate: ", "true", "90", "270", "xy: ", "orig: ",
+            "offset: ", "index: ", "split: ", "pad: ", "-", "0", "-1", "2147483647", "99999999999", "1e9",
+            std::string(1, '\0'), "\xff"},
+           4000);
+}
+
+TEST(FuzzReplay, SkeletonJsonReader) {
+    std::vector<std::string> seeds = seedFiles({"skeleton/patient.json"});
+    seeds.insert(seeds.end(),
+                 {"{}", "{\"bones\":[{\"name\":\"root\"}],\"slots\":[{\"name\":\"s\",\"bone\":\"root\","
+                  "\"attachment\":\"a\"}],\"skins\":{\"default\":{\"s\":{\"a\":{\"type\":\"mesh\","
+                  "\"uvs\":[0,0,1,0,1,1],\"triangles\":[0,1,2],\"vertices\":[1,0,0,0,1,1,0,10,0,1,1,0,10,10,1],"
+                  "\"hull\":3},\"box\":{\"type\":\"boundingbox\",\"vertexCount\":2,\"vertices\":[0,0,5,5]}}}},"
+                  "\"animations\":{\"x\":{\"slots\":{\"s\":{\"attachment\":[{\"time\":0,\"name\":\"box\"}]}},"
+                  "\"deform\":{\"default\":{\"s\":{\"a\":[{\"time\":0.5,\"offset\":1,\"vertices\":[2,2]}]}}}}}}"});
+    replay(clinic_fuzz::fuzzSkeletonJson, seeds,
+           {"{", "}", "[", "]", "\"", ":", ",", "-1", "0", "1", "0.5", "65536", "1e30", "-1e30", "null", "true",
+            "\"name\":", "\"parent\":\"root\"", "\"bone\":\"body\"", "\"attachment\":", "\"type\":\"mesh\"",
+            "\"type\":\"linkedmesh\"", "\"type\":\"boundingbox\"", "\"type\":\"skinnedmesh\"", "\"vertices\":",
+            "\"triangles\":", "\"uvs\":", "\"hull\":", "\"edges\":", "\"vertexCount\":", "\"path\":",
+            "\"skin\":\"default\"", "\"time\":", "\"curve\":", "\"stepped\"", "\"offset\":", "\"offsets\":",
+            "\"slot\":", "\"color\":\"ff00ff80\"", "\"angle\":", "\"x\":", "\"rotate\":", "\"translate\":",
+            "\"scale\":", "\"shear\":", "\"ffd\":", "\"deform\":", "\"drawOrder\":", "\"draworder\":",
+            "\"events\":", "\"ik\":", "\"transform\":", "\"path\":", "\"blend\":\"screen\"",
+            std::string(1, '\0'), "\xff"},
+           4000);
 }

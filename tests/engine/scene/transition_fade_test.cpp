@@ -1,0 +1,169 @@
+// The colour fade of a scene switch: what it shows over time and how it hands the scenes over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DrawingTestHelpers.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouch.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionFade.h"
+#include "support/SceneGlTest.h"
+#include "support/TouchInjector.h"
+
+using namespace engine;
+using namespace draw_test;
+using testing_support::stepFrames;
+using testing_support::stepSeconds;
+
+namespace {
+
+// A scene filled with one colour that records its lifecycle calls.
+class RecordingScene : public Scene {
+public:
+    static RecordingScene* create(const std::string& name, const Color4B& color, std::vector<std::string>* log) {
+        auto* scene = createObject<RecordingScene>();
+        scene->_name = name;
+        scene->_log = log;
+        scene->addChild(LayerColor::create(color));
+        return scene;
+    }
+    void onEnter() override {
+        _log->push_back(_name + " enter");
+        Scene::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        _log->push_back(_name + " enter done");
+        Scene::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override {
+        _log->push_back(_name + " exit start");
+        Scene::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        _log->push_back(_name + " exit");
+        Scene::onExit();
+    }
+    void cleanup() override {
+        _log->push_back(_name + " cleanup");
+        Scene::cleanup();
+    }
+
+private:
+    std::string _name;
+    std::vector<std::string>* _log = nullptr;
+};
+
+class TransitionFadeTest : public testing_support::SceneGlTest {
+protected:
+    void SetUp() override {
+        SceneGlTest::SetUp();
+        if (IsSkipped()) return;
+        useWindow(32, 32);
+        _a = RecordingScene::create("A", Color4B(0, 0, 255, 255), &_log);
+        Director::getInstance()->runWithScene(_a.get());
+        stepFrames(1);
+        _log.clear();
+        _b = RecordingScene::create("B", Color4B(0, 255, 0, 255), &_log);
+    }
+
+    Rgba centre() { return readFrame().at(16, 16); }
+
+    std::vector<std::string> _log;
+    RefPtr<RecordingScene> _a, _b;
+};
+
+TEST_F(TransitionFadeTest, FadesOutThroughTheColourAndInFromIt) {
+    TransitionFade* fade = TransitionFade::create(0.8f, _b.get(), Color3B::WHITE);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(fade->isTransition());
+    EXPECT_EQ(fade->getOutScene(), _a.get());
+    Director::getInstance()->replaceScene(fade);
+    stepFrames(1);  // the transition enters; its fade starts with the next frame
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), fade);
+    EXPECT_EQ(_log, (std::vector<std::string>{"A exit start", "B enter"}));
+    EXPECT_COLOR_NEAR(centre(), Rgba(0, 0, 255, 255), 0);
+
+    // The colour layer blends with straight alpha, which also scales the frame's alpha channel
+    // on the way (0.5 x 0.5 + 1 x 0.5): only a picture saved mid-fade would show it.
+    stepSeconds(0.2f);  // a quarter: the old scene half covered
+    EXPECT_COLOR_NEAR(centre(), Rgba(127, 127, 255, 191), 4);
+    stepSeconds(0.2f);  // the midpoint: only the colour
+    EXPECT_COLOR_NEAR(centre(), kWhite, 4);
+    stepSeconds(0.2f);  // three quarters: the new scene half uncovered
+    EXPECT_COLOR_NEAR(centre(), Rgba(127, 255, 127, 191), 4);
+    EXPECT_TRUE(_a->isRunning()) << "the old scene runs until the end";
+
+    stepSeconds(0.2f);
+    stepFrames(1);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), _b.get());
+    EXPECT_COLOR_NEAR(centre(), kGreen, 0);
+    EXPECT_EQ(_log, (std::vector<std::string>{"A exit start", "B enter", "A exit", "B enter done", "A cleanup"}));
+    EXPECT_FALSE(_a->isRunning());
+    EXPECT_TRUE(_b->isRunning());
+    EXPECT_TRUE(_a->isVisible());
+    EXPECT_EQ(_a->getReferenceCount(), 1u) << "the transition let go of the old scene";
+}
+
+TEST_F(TransitionFadeTest, SwallowsTouchesWhileItPlays) {
+    int touches = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) {
+        ++touches;
+        return true;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -10);
+    testing_support::TouchInjector touch;
+    Director::getInstance()->replaceScene(TransitionFade::create(0.8f, _b.get()));
+    stepFrames(2);
+    touch.tap(engine::Vec2(16, 16));
+    EXPECT_EQ(touches, 0);
+    stepSeconds(1.0f);
+    touch.tap(engine::Vec2(16, 16));
+    EXPECT_EQ(touches, 1);
+}
+
+TEST_F(TransitionFadeTest, AReplacementDuringTheFadeTakesBothScenesDown) {
+    Director::getInstance()->replaceScene(TransitionFade::create(0.8f, _b.get()));
+    stepSeconds(0.3f);
+    RefPtr<RecordingScene> c = RecordingScene::create("C", Color4B(255, 0, 0, 255), &_log);
+    Director::getInstance()->replaceScene(c.get());
+    stepSeconds(1.0f);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), c.get());
+    EXPECT_FALSE(_a->isRunning());
+    EXPECT_FALSE(_b->isRunning());
+    ASSERT_GE(_log.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(_log.begin(), _log.begin() + 7),
+              (std::vector<std::string>{"A exit start", "B enter", "A exit", "B exit start", "B exit", "A cleanup",
+                                        "B cleanup"}));
+    EXPECT_EQ(TransitionFade::create(0.8f, c.get()), nullptr) << "the running scene cannot be the next one";
+    EXPECT_EQ(TransitionFade::create(0.8f, nullptr), nullptr);
+}
+
+// Needs the Director to enter a new running scene whenever it is not running yet (today it skips
+// every scene that follows a transition, assuming it is the transition's own incoming scene).
+TEST_F(TransitionFadeTest, DISABLED_TheSceneThatReplacesAFadeOrAnotherFadeRuns) {
+    Director::getInstance()->replaceScene(TransitionFade::create(0.8f, _b.get()));
+    stepSeconds(0.3f);
+    RefPtr<RecordingScene> c = RecordingScene::create("C", Color4B(255, 0, 0, 255), &_log);
+    Director::getInstance()->replaceScene(c.get());
+    stepFrames(1);
+    EXPECT_TRUE(c->isRunning());
+    EXPECT_COLOR_NEAR(centre(), kRed, 0);
+    // A fade started while another plays runs to its end.
+    RefPtr<RecordingScene> d = RecordingScene::create("D", Color4B(0, 255, 0, 255), &_log);
+    Director::getInstance()->replaceScene(TransitionFade::create(0.8f, _a.get()));
+    stepSeconds(0.3f);
+    Director::getInstance()->replaceScene(TransitionFade::create(0.8f, d.get()));
+    stepSeconds(1.0f);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), d.get());
+    EXPECT_TRUE(d->isRunning());
+    EXPECT_FALSE(_a->isRunning());
+    EXPECT_FALSE(c->isRunning());
+    EXPECT_COLOR_NEAR(centre(), kGreen, 0);
+}
+
+}  // namespace
