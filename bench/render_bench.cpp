@@ -1,7 +1,8 @@
 // Frame cost of the renderer: 500 textured quads from 5 textures drawn into the offscreen
 // default framebuffer, submitted with the textures interleaved (every quad changes texture) and
 // grouped (100 quads per texture in a row). Reports draw calls per frame; the time per iteration
-// is one frame including glFinish.
+// is one frame including glFinish. The sprite case does the same through the scene graph: 500
+// sprites under one node, every one moved each frame, visited and rendered.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -18,6 +19,8 @@
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 
@@ -108,7 +111,37 @@ void renderFrame(benchmark::State& state, bool grouped) {
 void BM_Render500QuadsInterleaved(benchmark::State& state) { renderFrame(state, false); }
 void BM_Render500QuadsGrouped(benchmark::State& state) { renderFrame(state, true); }
 
+void BM_Visit500MovingSprites(benchmark::State& state) {
+    Scene* s = scene();
+    if (!s->context) {
+        state.SkipWithError("no GL ES 2 context");
+        return;
+    }
+    RefPtr<Node> root = Node::create();
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < kQuads; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(s->textures[static_cast<size_t>(i / (kQuads / kTextures))].get());
+        sprite->setPosition(s->transforms[static_cast<size_t>(i)].m[12], s->transforms[static_cast<size_t>(i)].m[13]);
+        sprite->setRotation(static_cast<float>(i));
+        root->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    Renderer& renderer = *s->renderer;
+    for (auto _ : state) {
+        for (Sprite* sprite : sprites) sprite->setRotation(sprite->getRotation() + 1);
+        renderer.resetStats();
+        renderer.clear(Color4F(0.1f, 0.1f, 0.1f, 1));
+        root->visit(&renderer, Mat4::IDENTITY, 0);
+        renderer.render();
+        glFinish();
+    }
+    state.counters["draw_calls"] = renderer.getStats().drawCalls;
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_Render500QuadsInterleaved)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Render500QuadsGrouped)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Visit500MovingSprites)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

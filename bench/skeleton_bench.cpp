@@ -2,17 +2,30 @@
 // looping idle on track 0 and a one-shot on track 1, stepped 600 frames at 1/60 s. Each frame
 // of each skeleton is update + apply + world transforms; the counter "per_skeleton_frame" is the
 // time one such frame takes.
+//
+// The skeleton node cases draw the same 20 skeletons (one atlas page, 1024 x 1024) into the
+// offscreen 1363 x 768 framebuffer: node update + draw per frame, and draw alone (the pose held),
+// each iteration one frame including glFinish; "per_skeleton_frame" is a frame's time over 20.
 #include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/renderer/EglContext.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonJson.h"
+#include "engine/skeleton/SkeletonNode.h"
+#include "engine/skeleton/SkeletonTextureLoader.h"
 
 using namespace engine::skeleton;
 
@@ -103,5 +116,92 @@ void BM_AnimateSkeletons(benchmark::State& bench) {
     engine::setLogSink({});
 }
 BENCHMARK(BM_AnimateSkeletons)->Unit(benchmark::kMillisecond);
+
+// ---- the skeleton node: update and draw
+
+constexpr int kWidth = 1363;
+constexpr int kHeight = 768;
+
+struct DrawScene {
+    std::unique_ptr<engine::EglContext> context;
+    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<Atlas> atlas;
+    std::unique_ptr<SkeletonData> data;
+    engine::RefPtr<engine::Node> root;
+    std::vector<engine::SkeletonAnimation*> nodes;
+};
+
+DrawScene* drawScene() {
+    static DrawScene* s = [] {
+        auto* sc = new DrawScene();
+        engine::setLogSink([](engine::LogPriority, const std::string&, const std::string&) {});
+        sc->context = engine::EglContext::create(kWidth, kHeight);
+        if (!sc->context) return sc;
+        sc->renderer = std::make_unique<engine::Renderer>();
+        sc->renderer->setViewport(0, 0, kWidth, kHeight);
+        sc->renderer->setProjection2D(engine::Size(kWidth, kHeight));
+        // The page picture: a gradient, cached under the page's name.
+        std::vector<uint8_t> pixels(1024 * 1024 * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = static_cast<uint8_t>(i / 4 % 1024 / 4);
+            pixels[i + 1] = static_cast<uint8_t>(i / 4 / 1024 / 4);
+            pixels[i + 2] = 160;
+            pixels[i + 3] = 255;
+        }
+        auto* image = new engine::Image();
+        image->initWithRawData(pixels.data(), 1024, 1024, true);
+        engine::TextureCache::getInstance()->addImage(image, "page.png");
+        image->release();
+        sc->atlas = Atlas::createFromText(atlasText(), "", engine::skeleton::TextureCacheAtlasLoader::getShared());
+        SkeletonJson reader(*sc->atlas);
+        sc->data = reader.readSkeletonData(skeletonJson());
+        if (!sc->data) return sc;
+        sc->root = engine::Node::create();
+        for (int i = 0; i < kSkeletons; ++i) {
+            engine::SkeletonAnimation* node = engine::SkeletonAnimation::createWithData(sc->data.get());
+            node->setPosition(static_cast<float>(120 + i % 5 * 270), static_cast<float>(150 + i / 5 * 170));
+            node->setAnimation(0, "idle", true)->setTime(static_cast<float>(i) * 0.05f);
+            sc->root->addChild(node);
+            sc->nodes.push_back(node);
+        }
+        engine::AutoreleasePool::getInstance()->clear();
+        engine::setLogSink({});
+        return sc;
+    }();
+    return s;
+}
+
+void drawSkeletonFrames(benchmark::State& bench, bool update) {
+    DrawScene* s = drawScene();
+    if (!s->context || !s->data) {
+        bench.SkipWithError(s->context ? "skeleton did not read" : "no GL ES 2 context");
+        return;
+    }
+    engine::Renderer& renderer = *s->renderer;
+    for (engine::SkeletonAnimation* node : s->nodes) node->update(1 / 60.0f);
+    for (auto _ : bench) {
+        if (update) {
+            for (engine::SkeletonAnimation* node : s->nodes) {
+                node->update(1 / 60.0f);
+                if (node->getCurrent(1) == nullptr || node->getCurrent(1)->isComplete())
+                    node->setAnimation(1, "wave", false);
+            }
+        }
+        renderer.resetStats();
+        renderer.clear(engine::Color4F(0.1f, 0.1f, 0.1f, 1));
+        s->root->visit(&renderer, engine::Mat4::IDENTITY, engine::kFlagTransformDirty);
+        renderer.render();
+        glFinish();
+    }
+    bench.counters["draw_calls"] = renderer.getStats().drawCalls;
+    bench.counters["triangles"] = renderer.getStats().triangles;
+    bench.counters["per_skeleton_frame"] = benchmark::Counter(
+        kSkeletons, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_UpdateAndDrawSkeletonNodes(benchmark::State& bench) { drawSkeletonFrames(bench, true); }
+void BM_DrawSkeletonNodes(benchmark::State& bench) { drawSkeletonFrames(bench, false); }
+BENCHMARK(BM_UpdateAndDrawSkeletonNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawSkeletonNodes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -52,6 +52,7 @@ public:
     static constexpr float kTickInterval = 0.1f;
     static constexpr const char* kTickKey = "HVAudioControllerT.tick";
 
+    // The game's player is Common::sound; create() is for any other owner.
     static HVAudioControllerT* create() { return engine::createObject<HVAudioControllerT>(); }
 
     HVAudioControllerT() = default;

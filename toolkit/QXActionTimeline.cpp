@@ -120,7 +120,7 @@ float QXActionTimeline::getAnimationDuration(const std::string& name) const {
     if (name.empty()) return static_cast<float>(getDuration()) / framesPerSecond;
     const AnimationInfo* info = getAnimationInfo(name);
     if (!info) return 0;
-    return static_cast<float>(info->endIndex - info->startIndex) / framesPerSecond;
+    return (static_cast<float>(info->endIndex) - static_cast<float>(info->startIndex)) / framesPerSecond;
 }
 
 QXActionTimeline* QXActionTimeline::clone() const {

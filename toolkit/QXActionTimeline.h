@@ -70,6 +70,8 @@ public:
     // Seconds: (end - start) / (speed x 60) of the named animation (0 for an unknown name); for
     // an empty name the whole timeline, duration / (speed x 60).
     float getAnimationDuration(const std::string& name) const;
+    // The same, a null name counting as empty.
+    float getAnimationDuration(const char* name) const { return getAnimationDuration(std::string(name ? name : "")); }
 
     // Same duration and speed, copies of the node timelines in increasing action-tag order, the
     // named animations; not the animation target, callbacks or tag.

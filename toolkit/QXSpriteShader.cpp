@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace {
 
@@ -49,3 +51,30 @@ engine::GLProgram* QXSpriteShader::getShader(const char* name) {
 }
 
 engine::GLProgram* QXSpriteShaderGray::getShader() { return addShader(kName, kFragmentSource); }
+
+void QXSpriteShaderGray::onInit() { setGrayEnabled(true, true); }
+
+// ---------------------------------------------------------------- the effect sprite
+
+bool QXSpriteShader::initWithTexture(engine::Texture2D* texture, const engine::Rect& rect, bool rotated) {
+    if (!QXSpriteBlendEquation::initWithTexture(texture, rect, rotated)) return false;
+    engine::GLProgram* program = addShader(getShaderName(), getShaderFrag());
+    if (!program) return false;
+    if (!_ownState || _ownState->getGLProgram() != program) _ownState.reset(engine::GLProgramState::create(program));
+    _maskLocation = program->getUniformLocation("u_mask");
+    // A greyed sprite keeps the grey look across picture changes.
+    if (!isGrayEnabled()) setGLProgramState(_ownState.get());
+    onInitShaderEnded();
+    onInit();
+    return true;
+}
+
+void QXSpriteShader::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) {
+    onDraw(transform, flags);
+    engine::GLProgramState* state = getGLProgramState();
+    if (state && state == _ownState.get()) {
+        if (_maskTexture && _maskLocation != -1) state->setUniformTexture("u_mask", _maskTexture.get());
+        onDrawBindParameters(state);
+    }
+    QXSpriteBlendEquation::draw(renderer, transform, flags);
+}

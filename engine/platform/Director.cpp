@@ -191,7 +191,6 @@ void Director::popScene() {
 void Director::end() { _ended = true; }
 
 void Director::setNextScene() {
-    bool runningIsTransition = _runningScene && _runningScene->isTransition();
     bool nextIsTransition = _nextScene && _nextScene->isTransition();
     // A transition takes the outgoing scene down itself.
     if (_runningScene && !nextIsTransition) {
@@ -204,7 +203,9 @@ void Director::setNextScene() {
     _nextScene = nullptr;
     if (_runningScene) _runningScene->retain();
     if (previous) previous->release();
-    if (_runningScene && !runningIsTransition) {
+    // A scene a transition already entered is not entered twice; any other scene enters here,
+    // also one that replaces a transition still playing.
+    if (_runningScene && !_runningScene->isRunning()) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }

@@ -170,7 +170,12 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
         _systemFontSize = config.fontSize;
         _outlineEnabled = config.outlineSize > 0;
         _labelType = LabelType::SYSTEM_FONT;
-        if (atlas) setFontAtlas(atlas, LabelType::SYSTEM_FONT);
+        if (atlas) {
+            setFontAtlas(atlas, LabelType::SYSTEM_FONT);
+        } else if (_fontAtlas) {
+            _fontAtlas->release();
+            _fontAtlas = nullptr;
+        }
         updateContent();
         return atlas != nullptr;
     }

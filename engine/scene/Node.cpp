@@ -464,7 +464,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     uint32_t flags = parentFlags;
     if (_transformDirty) flags |= kFlagTransformDirty;
     if (_contentSizeDirty) flags |= kFlagContentSizeDirty;
-    if (flags & kFlagTransformDirty) _modelViewTransform = parentTransform * getNodeToParentTransform();
+    // Always recomputed: a node may be visited under another parent transform (drawn into a
+    // render texture) between two frames of the scene, so a cached product could be stale.
+    _modelViewTransform = parentTransform * getNodeToParentTransform();
     _contentSizeDirty = false;
     return flags;
 }

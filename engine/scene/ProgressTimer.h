@@ -16,12 +16,12 @@
 //   leave it. A rate of (1, 0) with midpoint (0, y) grows from the left edge; (0, 1) with (x, 0)
 //   from the bottom.
 // - radial: the sector from straight up around the midpoint, percentage / 100 of a full turn.
+#include <vector>
+
 #include "engine/actions/ProgressActions.h"
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/RenderTypes.h"
 #include "engine/scene/Node.h"
-
-#include <vector>
 
 namespace engine {
 

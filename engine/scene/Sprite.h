@@ -9,7 +9,8 @@
 //
 // Re-initialisation: every initWith... resets the look (anchor point to the middle, opacity 255,
 // colour white, both flips off, blend function and opacity-modifies-RGB to the texture's
-// defaults). setTexture, setTextureRect and setSpriteFrame change the picture and keep the look.
+// defaults); the program state (a grey or other effect program) and the node's place in the tree
+// are kept. setTexture, setTextureRect and setSpriteFrame change the picture and keep the look.
 //
 // Blend: textures with premultiplied alpha default to {GL_ONE, GL_ONE_MINUS_SRC_ALPHA} with
 // opacity-modifies-RGB on; straight-alpha textures to {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA} with

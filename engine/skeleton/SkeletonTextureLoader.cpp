@@ -50,7 +50,9 @@ Texture2D* TextureCacheAtlasLoader::getPageTexture(const AtlasPage& page) {
     auto* record = static_cast<PageTexture*>(page.texture);
     if (!record) return nullptr;
     if (record->texture || record->failed) return record->texture.get();
-    Texture2D* texture = TextureCache::getInstance()->addImage(record->path);
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* texture = cache->getTextureForKey(record->path);
+    if (!texture) texture = cache->addImage(record->path);
     if (!texture) {
         record->failed = true;
         ENGINE_LOG("atlas page picture cannot be loaded: %s", record->path.c_str());

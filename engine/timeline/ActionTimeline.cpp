@@ -135,7 +135,7 @@ void ActionTimeline::step(float dt) {
             if (generation != _generation) return;
         }
         if (!_loop) return;
-        const double period = (_endFrame - _startFrame) * kFrameInterval;
+        const double period = (static_cast<double>(_endFrame) - _startFrame) * kFrameInterval;
         const double carried = pass < kMaxLoopPassesPerStep || period <= 0 ? overflow : std::fmod(overflow, period);
         _time = _startFrame * kFrameInterval + carried;
         if (!_playing) return;  // paused by the callback: the next pass starts on resume
@@ -149,7 +149,11 @@ void ActionTimeline::step(float dt) {
 // ---------------------------------------------------------------- node timelines
 
 void ActionTimeline::addTimeline(NodeTimeline* timeline) {
-    if (!timeline || std::find(_timelines.begin(), _timelines.end(), timeline) != _timelines.end()) return;
+    if (!timeline || timeline->getActionTimeline() == this) return;
+    if (timeline->getActionTimeline()) {
+        ENGINE_LOG("the node timeline belongs to another action timeline; it is not added");
+        return;
+    }
     timeline->retain();
     timeline->setActionTimeline(this);
     _timelines.push_back(timeline);

@@ -68,7 +68,7 @@ public:
     // ---------------------------------------------------------------- playing
     // The named range; an unknown name is logged and changes nothing.
     void play(const std::string& animationName, bool loop);
-    // From startIndex to the end of the timeline (its duration), looping or not.
+    // From startIndex to the end of the timeline (its duration): looping, or as the flag says.
     void gotoFrameAndPlay(int startIndex);
     void gotoFrameAndPlay(int startIndex, bool loop);
     void gotoFrameAndPlay(int startIndex, int endIndex, bool loop);
@@ -97,7 +97,8 @@ public:
     float getTimeSpeed() const { return _timeSpeed; }
 
     // ---------------------------------------------------------------- node timelines
-    // Retained; kept in the order added and grouped by action tag.
+    // Retained; kept in the order added and grouped by action tag. A node timeline belongs to
+    // one action timeline at a time (adding one that another holds is refused).
     void addTimeline(NodeTimeline* timeline);
     void removeTimeline(NodeTimeline* timeline);
     const std::vector<NodeTimeline*>& getTimelines() const { return _timelines; }

@@ -1,5 +1,7 @@
 #include "engine/timeline/InnerActionFrame.h"
 
+#include <cstdint>
+
 #include "engine/scene/Node.h"
 #include "engine/timeline/ActionTimeline.h"
 #include "engine/timeline/NodeTimeline.h"
@@ -62,8 +64,9 @@ void InnerActionFrame::computeRange(const ActionTimeline* inner, int* start, int
     }
     const ActionTimeline* outer = _timeline ? _timeline->getActionTimeline() : nullptr;
     if (!outer) return;
-    const int remaining = outer->getDuration() - _frameIndex;
-    if (remaining + *start - *end < 0) *end = remaining + *start;
+    // In 64 bits: the indexes come from files.
+    const int64_t remaining = static_cast<int64_t>(outer->getDuration()) - _frameIndex;
+    if (remaining + *start - *end < 0) *end = static_cast<int>(remaining + *start);
 }
 
 void InnerActionFrame::playInner(ActionTimeline* inner) const {

@@ -132,10 +132,11 @@ void NodeTimeline::applyTween(int frameIndex) {
     Frame* from = _frames[static_cast<size_t>(_currentKey)];
     Frame* next = frameAfter(_currentKey);
     if (!next) return;
-    const int span = next->getFrameIndex() - from->getFrameIndex();
-    const int into = frameIndex - from->getFrameIndex();
+    // In double: indexes come from files and may lie far apart.
+    const double span = static_cast<double>(next->getFrameIndex()) - from->getFrameIndex();
+    const double into = static_cast<double>(frameIndex) - from->getFrameIndex();
     if (span <= 0 || into <= 0) return;
-    from->apply(next, static_cast<float>(into) / static_cast<float>(span));
+    from->apply(next, static_cast<float>(into / span));
 }
 
 }  // namespace engine

@@ -158,3 +158,5 @@ write("map_gzip.tmx", tmx('<data encoding="base64" compression="gzip">'
                           + base64.b64encode(gzip.compress(raw_tiles(GROUND), mtime=0)).decode() + "</data>"))
 # Five tiles where six belong: refused.
 write("map_short.tmx", tmx('<data encoding="csv">3,4,0,5,6</data>'))
+# The same map drawn isometric: not supported.
+write("map_iso.tmx", tmx(f'<data encoding="csv">\n{csv}\n</data>').replace(b'"orthogonal"', b'"isometric"'))

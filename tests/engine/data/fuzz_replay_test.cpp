@@ -156,7 +156,7 @@ TEST(FuzzReplay, XmlTableFile) {
     std::vector<std::string> tokens = kXmlTokens;
     tokens.insert(tokens.end(), {"<XML_TABLE>", "</XML_TABLE>", "<Row Key=\"", " Text=\"", " Key=\"a\"", "&lt;",
                                  "&#x4E2D;", "&#10;", "\xE4\xB8\xAD"});
-    replay(clinic_fuzz::fuzzXmlTable, seeds, tokens, 3000);
+    replay(clinic_fuzz::fuzzXmlTable, seeds, tokens, 5000);
     std::filesystem::remove_all(dir);
 }
 
@@ -170,7 +170,7 @@ TEST(FuzzReplay, SkeletonAtlasText) {
             "filter: ", "MipMapLinearLinear", "repeat: ", "xy", "rotate: ", "true", "90", "270", "xy: ", "orig: ",
             "offset: ", "index: ", "split: ", "pad: ", "-", "0", "-1", "2147483647", "99999999999", "1e9",
             std::string(1, '\0'), "\xff"},
-           4000);
+           5000);
 }
 
 TEST(FuzzReplay, SkeletonJsonReader) {
@@ -192,5 +192,5 @@ TEST(FuzzReplay, SkeletonJsonReader) {
             "\"scale\":", "\"shear\":", "\"ffd\":", "\"deform\":", "\"drawOrder\":", "\"draworder\":",
             "\"events\":", "\"ik\":", "\"transform\":", "\"path\":", "\"blend\":\"screen\"",
             std::string(1, '\0'), "\xff"},
-           4000);
+           8000);
 }

@@ -143,9 +143,9 @@ TEST_F(TransitionFadeTest, AReplacementDuringTheFadeTakesBothScenesDown) {
     EXPECT_EQ(TransitionFade::create(0.8f, nullptr), nullptr);
 }
 
-// Needs the Director to enter a new running scene whenever it is not running yet (today it skips
-// every scene that follows a transition, assuming it is the transition's own incoming scene).
-TEST_F(TransitionFadeTest, DISABLED_TheSceneThatReplacesAFadeOrAnotherFadeRuns) {
+// The Director enters a new running scene whenever it is not running yet, also one that
+// replaces a transition still playing.
+TEST_F(TransitionFadeTest, TheSceneThatReplacesAFadeOrAnotherFadeRuns) {
     Director::getInstance()->replaceScene(TransitionFade::create(0.8f, _b.get()));
     stepSeconds(0.3f);
     RefPtr<RecordingScene> c = RecordingScene::create("C", Color4B(255, 0, 0, 255), &_log);

@@ -8,6 +8,7 @@
 
 #include "SkeletonFixture.h"
 #include "engine/base/Ref.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "support/LogCapture.h"
 #include "toolkit/QXSkeletonAnimation.h"
@@ -122,6 +123,7 @@ TEST_F(QXSkeletonDataCacheTest, CopiesOverRawDataKeepTheSharedDataAlive) {
 // disposed by the thread that made it.
 TEST(QXSkeletonDataCacheThread, TwoThreadsAddingOneKeyShareOneEntry) {
     LogCapture quiet;
+    TextureCache::getInstance();  // made by the main thread before any worker runs, as in the game
     QXSkeletonDataCache* c = QXSkeletonDataCache::getInstance();
     const std::string json = patientJson(), atlas = patientAtlas();
     for (int round = 0; round < 20; ++round) {

@@ -1,0 +1,609 @@
+#include "toolkit/QXLayerJson2x.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/data/Json.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/ParticleSystemQuad.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TMXTiledMap.h"
+#include "engine/timeline/ActionTimeline.h"
+#include "toolkit/QXActionTimeline.h"
+#include "toolkit/QXButton.h"
+#include "toolkit/QXScrollLayer.h"
+#include "toolkit/QXSkeletonAnimation.h"
+#include "toolkit/QXSprite.h"
+#include "toolkit/QXSpriteImageView.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kLogTag = "QXLayerJson";
+
+struct TypeName {
+    const char* name;
+    JsonNodeType type;
+};
+
+constexpr TypeName kCTypes[] = {
+    {"PanelObjectData", JsonNodeTypeLayer},
+    {"LayerObjectData", JsonNodeTypeLayer},
+    {"SingleNodeObjectData", JsonNodeTypeLayer},
+    {"SpriteObjectData", JsonNodeTypeSprite},
+    {"HVSpriteObjectData", JsonNodeTypeSprite},
+    {"ButtonObjectData", JsonNodeTypeButton},
+    {"TextObjectData", JsonNodeTypeLabel},
+    {"HVSpineObjectData", JsonNodeTypeSpine},
+    {"TextBMFontObjectData", JsonNodeTypeBMFont},
+    {"ScrollViewObjectData", JsonNodeTypeScrollView},
+    {"ListViewObjectData", JsonNodeTypeListView},
+    {"PageViewObjectData", JsonNodeTypePageView},
+    {"ImageViewObjectData", JsonNodeTypeImageView},
+    {"ParticleObjectData", JsonNodeTypeParticle},
+    {"ProjectNodeObjectData", JsonNodeTypeLayerJson},
+    {"GameMapObjectData", JsonNodeTypeTMXTiledMap},
+};
+
+uint8_t lowByte(int value) { return static_cast<uint8_t>(value & 0xff); }
+
+float roundedFloat(const Json* o, const char* name, float defaultValue) {
+    return QXLayerJson2x::roundValue(Json_getFloat(o, name, defaultValue));
+}
+
+// A member holding {"X", "Y"} (position, size) or {"ScaleX", "ScaleY"} (scale, anchor point),
+// rounded; the default when the object is absent.
+Vec2 readPair(const Json* o, const char* member, const char* x, const char* y, float memberDefault,
+              const Vec2& objectDefault) {
+    const Json* value = Json_getItem(o, member);
+    if (!value) return objectDefault;
+    return Vec2(roundedFloat(value, x, memberDefault), roundedFloat(value, y, memberDefault));
+}
+
+Vec2 readPosition(const Json* o) { return readPair(o, "Position", "X", "Y", 0, Vec2::ZERO); }
+Vec2 readScale(const Json* o, const char* member) { return readPair(o, member, "ScaleX", "ScaleY", 1, Vec2::ONE); }
+Vec2 readAnchorPoint(const Json* o) { return readPair(o, "AnchorPoint", "ScaleX", "ScaleY", 0, Vec2::ZERO); }
+
+// "Size" when present.
+bool readSize(const Json* o, Size* size) {
+    if (!Json_getItem(o, "Size")) return false;
+    *size = Size(readPair(o, "Size", "X", "Y", 0, Vec2::ZERO));
+    return true;
+}
+
+Color3B readColor(const Json* o, const char* member) {
+    const Json* value = Json_getItem(o, member);
+    if (!value) return Color3B::WHITE;
+    return Color3B(lowByte(Json_getInt(value, "R", 255)), lowByte(Json_getInt(value, "G", 255)),
+                   lowByte(Json_getInt(value, "B", 255)));
+}
+
+Color4B opaque(const Color3B& c) { return Color4B(c.r, c.g, c.b, 255); }
+
+// The file data's "Path", or null when there is none (or it is empty).
+const char* readFile(const Json* o, const char* member) {
+    const char* path = Json_getString(Json_getItem(o, member), "Path", nullptr);
+    return path && *path ? path : nullptr;
+}
+
+BlendFunc readBlendFunc(const Json* o) {
+    const Json* value = Json_getItem(o, "BlendFunc");
+    BlendFunc blend;
+    blend.src = static_cast<GLenum>(Json_getInt(value, "Src", 1));
+    blend.dst = static_cast<GLenum>(Json_getInt(value, "Dst", 771));
+    return blend;
+}
+
+Rect readCapInsets(const Json* o) {
+    return Rect(Json_getFloat(o, "Scale9OriginX", 0), Json_getFloat(o, "Scale9OriginY", 0),
+                Json_getFloat(o, "Scale9Width", 0), Json_getFloat(o, "Scale9Height", 0));
+}
+
+std::string readName(const Json* o) {
+    const char* name = Json_getString(o, "Name", "");
+    return name ? name : "";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation
+
+QXLayerJson2x* QXLayerJson2x::create(const std::string& fileName) {
+    auto* layer = new QXLayerJson2x();
+    if (!layer->initFromJsonFile(fileName)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+QXLayerJson2x::~QXLayerJson2x() = default;
+
+JsonNodeType QXLayerJson2x::getJsonNodeType(const char* ctype) {
+    if (!ctype) return JsonNodeTypeNone;
+    for (const TypeName& entry : kCTypes)
+        if (std::strcmp(entry.name, ctype) == 0) return entry.type;
+    return JsonNodeTypeNone;
+}
+
+float QXLayerJson2x::roundValue(float value) {
+    // Single precision throughout: 0.29f x 100 is 29 as a float, so 0.29 stays 0.29.
+    const float hundredths = value * 100.0f;
+    return std::trunc(hundredths) / 100.0f;
+}
+
+bool QXLayerJson2x::initFromJsonFile(const std::string& fileName) {
+    Json* json = readJsonFromFile(fileName);
+    if (!json) return false;
+    const bool ok = initFromJson(json, fileName);
+    disposeJson(json);
+    return ok;
+}
+
+bool QXLayerJson2x::initFromJson(Json* json, const std::string& fileName) {
+    if (!QXLayer::init()) return false;
+    QXLayerJson::initFromJson(json, fileName);
+    _timeline.reset();
+
+    const LoadingScope loading(fileName);
+    const Json* content = Json_getItem(Json_getItem(json, "Content"), "Content");
+    if (!content) return true;
+    if (const Json* root = Json_getItem(content, "ObjectData")) readJsonNode(root, this, 0);
+
+    if (QXActionTimeline* timeline = QXActionTimeline::createActionTimeline(content)) {
+        timeline->setTag(kTimelineActionTag);
+        _timeline = timeline;
+        timeline->gotoFrame(this, 0);
+    }
+    return true;
+}
+
+Node* QXLayerJson2x::createJsonNodeByType(const std::string& name, JsonNodeType type, const std::string& file,
+                                          const std::string& secondFile, bool horizontal) {
+    Node* node = nullptr;
+    switch (type) {
+    case JsonNodeTypeImageView:
+        node = QXSpriteImageView::create();
+        break;
+    case JsonNodeTypeParticle:
+        node = file.empty() ? nullptr : ParticleSystemQuad::create(file);
+        break;
+    case JsonNodeTypeLayerJson: {
+        auto* nested = new QXLayerJson2x();
+        if (nested->QXLayer::init()) {
+            nested->autorelease();
+            node = nested;
+        } else {
+            delete nested;
+        }
+        break;
+    }
+    case JsonNodeTypeTMXTiledMap:
+        node = file.empty() ? nullptr : TMXTiledMap::create(file);
+        break;
+    default:
+        node = QXLayerJson::createJsonNodeByType(name, type, file, secondFile, horizontal);
+        break;
+    }
+    if (node) {
+        node->setCascadeColorEnabled(true);
+        node->setCascadeOpacityEnabled(true);
+    }
+    return node;
+}
+
+// ---------------------------------------------------------------- the node tree
+
+Node* QXLayerJson2x::createAndReadJsonNode(const Json* object, int depth) {
+    const JsonNodeType type = getJsonNodeType(Json_getString(object, "ctype", nullptr));
+    if (type == JsonNodeTypeNone) return nullptr;
+    if (depth > kMaxNodeDepth) {
+        logFormat(LogPriority::Warn, kLogTag, "%s: nodes nested deeper than %d levels are skipped",
+                  _jsonFileName.c_str(), kMaxNodeDepth);
+        return nullptr;
+    }
+    const std::string name = readName(object);
+    Node* node = nullptr;
+    switch (type) {
+    case JsonNodeTypeSpine:
+    case JsonNodeTypeScrollView:
+    case JsonNodeTypeListView:
+    case JsonNodeTypePageView:
+    case JsonNodeTypeParticle:
+    case JsonNodeTypeTMXTiledMap:
+        break;  // made by the kind's reader
+    default:
+        node = createJsonNodeByType(name, type, "", "", false);
+        if (!node) return nullptr;
+        break;
+    }
+    node = readJsonNode(object, node, depth);
+    if (node) readJsonNodeCompleted(name, node);
+    return node;
+}
+
+Node* QXLayerJson2x::readJsonNode(const Json* object, Node* node, int depth) {
+    const JsonNodeType type = getJsonNodeType(Json_getString(object, "ctype", nullptr));
+    if (type != JsonNodeTypeNone) {
+        const std::string name = readName(object);
+        switch (type) {
+        case JsonNodeTypeLayer: node = readJsonNodeOptionsLayer(object, node); break;
+        case JsonNodeTypeSprite: node = readJsonNodeOptionsSprite(object, node); break;
+        case JsonNodeTypeButton: node = readJsonNodeOptionsButton(object, node); break;
+        case JsonNodeTypeLabel: node = readJsonNodeOptionsLabel(object, node); break;
+        case JsonNodeTypeSpine: node = readJsonNodeOptionsSpine(object, name); break;
+        case JsonNodeTypeBMFont: node = readJsonNodeOptionsBMFont(object, node); break;
+        case JsonNodeTypeScrollView:
+        case JsonNodeTypeListView:
+        case JsonNodeTypePageView: node = readJsonNodeOptionsScrollLayer(object, name, type); break;
+        case JsonNodeTypeImageView: node = readJsonNodeOptionsImageView(object, node); break;
+        case JsonNodeTypeParticle: node = readJsonNodeOptionsParticle(object, name); break;
+        case JsonNodeTypeLayerJson: node = readJsonNodeOptionsLayerJson(object, node); break;
+        case JsonNodeTypeTMXTiledMap: node = readJsonNodeOptionsTMXTiledMap(object, name); break;
+        default: break;
+        }
+        if (!node) return nullptr;
+        node->setName(name);
+        readJsonNodeOptionsGeneral(object, node, type);
+        if (node != this) addSubNode(name, node);
+    }
+    if (!node) return nullptr;
+
+    const Json* children = Json_getItem(object, "Children");
+    int zOrder = 0;
+    for (const Json* item = children ? children->child : nullptr; item; item = item->next) {
+        Node* child = createAndReadJsonNode(item, depth + 1);
+        if (!child) continue;
+        zOrder += 10;
+        node->addChild(child, zOrder);
+        if (QXBase* base = QXBase::convertToQXBase(child)) base->saveCurrentProperties();
+        if (auto* scroll = dynamic_cast<QXScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+    }
+    if (type == JsonNodeTypeListView) fitVerticalListItems(node);
+    return node;
+}
+
+// ---------------------------------------------------------------- node options
+
+void QXLayerJson2x::readJsonNodeOptionsGeneral(const Json* o, Node* node, JsonNodeType type) {
+    node->setTag(Json_getInt(o, "Tag", -1));
+    const Vec2 anchor = readAnchorPoint(o);
+    node->setAnchorPoint(anchor);
+    if (type == JsonNodeTypeLayer && anchor != Vec2::ZERO) node->setIgnoreAnchorPointForPosition(false);
+    node->setPosition(readPosition(o));
+    const Vec2 scale = readScale(o, "Scale");
+    node->setScaleX(scale.x);
+    node->setScaleY(scale.y);
+    node->setRotation(roundedFloat(o, "Rotation", 0));
+    // The editor writes both skews; nearly equal ones are a plain rotation.
+    const float skewX = roundedFloat(o, "RotationSkewX", 0);
+    const float skewY = roundedFloat(o, "RotationSkewY", 0);
+    node->setRotationSkewX(skewX);
+    const float difference = skewX - skewY;
+    node->setRotationSkewY(difference > -0.25f && difference < 0.25f ? skewX : skewY);
+    if (type != JsonNodeTypeLabel) node->setColor(readColor(o, "CColor"));
+    node->setVisible(jsonGetBool(o, "VisibleForFrame", true));
+    node->setOpacity(lowByte(Json_getInt(o, "Alpha", 255)));
+
+    const int actionTag = Json_getInt(o, "ActionTag", 0);
+    if (QXBase* base = QXBase::convertToQXBase(node)) {
+        const char* userData = Json_getString(o, "UserData", "");
+        base->setUserString(userData ? userData : "");
+        base->setAnimationActionTag(actionTag);
+        const Json* callback = Json_getItem(o, "CallBackName");
+        if (callback && callback->type == JsonType::String) {
+            base->setTouchSwallowsTouches(true);
+            base->setClickAble(true);
+            base->noClickMoveEffect();
+            base->setCustomizeTouchRect(Rect(Vec2::ZERO, node->getContentSize()), true);
+        }
+    } else {
+        ActionTimeline::setUserDataActionTag(node, actionTag);
+    }
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsLayer(const Json* o, Node* node) {
+    Size size;
+    if (readSize(o, &size)) node->setContentSize(size);
+    auto* layer = dynamic_cast<QXLayer*>(node);
+    if (!layer) return node;
+    if (jsonGetBool(o, "ClipAble", false)) layer->setClipArea(Rect(0, 0, size.width, size.height), false);
+
+    const Vec2 centre(size.width / 2, size.height / 2);
+    const uint8_t alpha = lowByte(Json_getInt(o, "BackColorAlpha", 255));
+    const int background = Json_getInt(o, "ComboBoxIndex", 0);
+    Node* colour = nullptr;
+    if (background == 1) {
+        const Color3B c = readColor(o, "SingleColor");
+        colour = LayerColor::create(Color4B(c.r, c.g, c.b, alpha), size.width, size.height);
+    } else if (background == 2) {
+        const Color3B first = readColor(o, "FirstColor");
+        const Color3B end = readColor(o, "EndColor");
+        LayerGradient* gradient = LayerGradient::create(Color4B(first.r, first.g, first.b, alpha),
+                                                        Color4B(end.r, end.g, end.b, alpha), readScale(o, "ColorVector"));
+        if (gradient) gradient->setContentSize(size);
+        colour = gradient;
+    }
+    if (colour) {
+        colour->setIgnoreAnchorPointForPosition(false);
+        colour->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        colour->setPosition(centre);
+        layer->getProtectedNode()->addChild(colour, 0, kBackgroundTag);
+    }
+    if (const char* file = readFile(o, "FileData")) {
+        Node* image = nullptr;
+        if (jsonGetBool(o, "Scale9Enable", false)) {
+            if (Scale9Sprite* nine = Scale9Sprite::create(file)) {
+                nine->setScale9Enabled(true);
+                nine->setContentSize(size);
+                nine->setCapInsets(readCapInsets(o));
+                image = nine;
+            }
+        } else {
+            image = Sprite::create(file);
+        }
+        if (image) {
+            image->setPosition(centre);
+            layer->getProtectedNode()->addChild(image, 0, kBackgroundTag);
+        }
+    }
+    return node;
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsSprite(const Json* o, Node* node) {
+    if (jsonGetBool(o, "EditorOnly", false)) return nullptr;
+    if (jsonGetBool(o, "LayoutOnly", false)) return Node::create();
+    auto* sprite = dynamic_cast<QXSprite*>(node);
+    if (!sprite) return node;
+    if (const char* file = readFile(o, "FileData")) sprite->initWithFile(file, true);
+    sprite->setFlippedX(jsonGetBool(o, "FlipX", false));
+    sprite->setFlippedY(jsonGetBool(o, "FlipY", false));
+    const BlendFunc blend = readBlendFunc(o);
+    if (auto* view = dynamic_cast<QXSpriteImageView*>(sprite)) {
+        view->setBlendFunc(blend);
+    } else {
+        sprite->setBlendFunc(blend);
+    }
+    return sprite;
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsImageView(const Json* o, Node* node) {
+    node = readJsonNodeOptionsSprite(o, node);
+    auto* view = dynamic_cast<QXSpriteImageView*>(node);
+    if (!view) return node;
+    Size size;
+    if (readSize(o, &size)) view->setContentSize(size);
+    if (jsonGetBool(o, "Scale9Enable", false)) {
+        view->setScale9Enabled(true);
+        view->setCapInsets(readCapInsets(o));
+    }
+    return view;
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsButton(const Json* o, Node* node) {
+    node = readJsonNodeOptionsImageView(o, node);
+    auto* button = dynamic_cast<QXButton*>(node);
+    if (!button) return node;
+    const char* normal = readFile(o, "NormalFileData");
+    if (normal) {
+        button->initWithFile(normal, true);
+        button->setNormalFileName(normal);
+    }
+    if (const char* disabled = readFile(o, "DisabledFileData")) button->setDisabledFileName(disabled);
+    if (const char* pressed = readFile(o, "PressedFileData")) {
+        button->setSelectedFileName(pressed);
+        if (normal && std::strcmp(normal, pressed) != 0) button->noClickMoveEffect();
+    }
+    const char* text = Json_getString(o, "ButtonText", "");
+    if (!text) text = "";
+    const Color3B color = readColor(o, "TextColor");
+    const int fontSize = Json_getInt(o, "FontSize", 14);
+    if (const char* font = readFile(o, "FontResource")) {
+        button->setTitle(text, font, static_cast<float>(fontSize), color);
+    } else {
+        button->setTitle(text);
+        button->setTitleFontSize(static_cast<float>(fontSize));
+        button->setTitleColor(color);
+    }
+    button->setEnabled(jsonGetBool(o, "DisplayState", true), true);
+    return button;
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsLabel(const Json* o, Node* node) {
+    auto* label = dynamic_cast<Label*>(node);
+    if (!label) return node;
+    Size size;
+    if (readSize(o, &size) && jsonGetBool(o, "IsCustomSize", false)) label->setDimensions(size.width, size.height);
+
+    const char* h = Json_getString(o, "HorizontalAlignmentType", nullptr);
+    label->setAlignment(!h                                ? TextHAlignment::LEFT
+                        : std::strcmp(h, "HT_Center") == 0 ? TextHAlignment::CENTER
+                                                           : TextHAlignment::RIGHT,
+                        label->getVerticalAlignment());
+    const char* v = Json_getString(o, "VerticalAlignmentType", nullptr);
+    label->setAlignment(label->getHorizontalAlignment(), !v                                ? TextVAlignment::TOP
+                                                         : std::strcmp(v, "VT_Center") == 0 ? TextVAlignment::CENTER
+                                                                                            : TextVAlignment::BOTTOM);
+
+    const float fontSize = static_cast<float>(Json_getInt(o, "FontSize", 14));
+    if (const char* font = readFile(o, "FontResource")) {
+        TTFConfig config = label->getTTFConfig();
+        config.fontFilePath = font;
+        config.fontSize = fontSize;
+        // A font that cannot be loaded leaves the system font, at the size asked for.
+        if (!label->setTTFConfig(config)) label->setSystemFontSize(fontSize);
+        if (jsonGetBool(o, "OutlineEnabled", false))
+            label->enableOutline(opaque(readColor(o, "OutlineColor")), Json_getInt(o, "OutlineSize", 1));
+    } else {
+        label->setSystemFontSize(fontSize);
+    }
+    if (jsonGetBool(o, "ShadowEnabled", false)) {
+        const Size offset(static_cast<float>(Json_getInt(o, "ShadowOffsetX", 2)),
+                          static_cast<float>(Json_getInt(o, "ShadowOffsetY", -2)));
+        label->enableShadow(opaque(readColor(o, "ShadowColor")), offset, 0);
+    }
+    label->setTextColor(opaque(readColor(o, "CColor")));
+    if (const char* text = Json_getString(o, "LabelText", nullptr)) label->setString(text);
+    return label;
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsBMFont(const Json* o, Node* node) {
+    auto* label = dynamic_cast<Label*>(node);
+    if (!label) return node;
+    // Without a font file the text shows in the system font.
+    if (const char* font = readFile(o, "LabelBMFontFile_CNB")) label->setBMFontFilePath(font, Vec2::ZERO);
+    if (const char* text = Json_getString(o, "LabelText", nullptr)) label->setString(text);
+    return label;
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsSpine(const Json* o, const std::string& name) {
+    if (jsonGetBool(o, "EditorOnly", false)) return nullptr;
+    if (jsonGetBool(o, "LayoutOnly", false)) return Node::create();
+    const char* jsonFile = readFile(o, "JsonFile");
+    if (!jsonFile) return nullptr;
+    std::string atlasFile = jsonFile;
+    const size_t extension = atlasFile.find(".json");
+    if (extension != std::string::npos) atlasFile.replace(extension, 5, ".atlas");
+    auto* skeleton = dynamic_cast<QXSkeletonAnimation*>(createJsonNodeByType(name, JsonNodeTypeSpine, jsonFile,
+                                                                             atlasFile, false));
+    if (!skeleton) return nullptr;
+    const char* skin = Json_getString(o, "Skin", nullptr);
+    if (skin && *skin) skeleton->setSkin(skin);
+    if (jsonGetBool(o, "AutoPlay", true)) {
+        const char* animation = Json_getString(o, "Animation", nullptr);
+        if (animation && *animation) skeleton->playAnimation(animation, jsonGetBool(o, "Loop", true), 0);
+    }
+    return skeleton;
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsScrollLayer(const Json* o, const std::string& name, JsonNodeType type) {
+    const char* direction =
+        Json_getString(o, type == JsonNodeTypeScrollView ? "ScrollDirectionType" : "DirectionType", nullptr);
+    const bool horizontal = !(direction && std::strcmp(direction, "Vertical") == 0);
+    auto* scroll = dynamic_cast<QXScrollLayer*>(createJsonNodeByType(name, type, "", "", horizontal));
+    if (!scroll) return nullptr;
+    readJsonNodeOptionsLayer(o, scroll);
+    if (scroll->hasProtectedNode()) scroll->lockLayerJsonBackground();
+    scroll->setPaged(type == JsonNodeTypePageView);
+    return scroll;
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsParticle(const Json* o, const std::string& name) {
+    const char* file = readFile(o, "FileData");
+    if (!file) return nullptr;
+    auto* particles = dynamic_cast<ParticleSystemQuad*>(createJsonNodeByType(name, JsonNodeTypeParticle, file, "", false));
+    if (!particles) return nullptr;
+    particles->setBlendFunc(readBlendFunc(o));
+    return particles;
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsTMXTiledMap(const Json* o, const std::string& name) {
+    const char* file = readFile(o, "FileData");
+    if (!file) return nullptr;
+    return createJsonNodeByType(name, JsonNodeTypeTMXTiledMap, file, "", false);
+}
+
+Node* QXLayerJson2x::readJsonNodeOptionsLayerJson(const Json* o, Node* node) {
+    auto* nested = dynamic_cast<QXLayerJson2x*>(node);
+    const char* file = readFile(o, "FileData");
+    if (!nested || nested == this || !file) return node;
+    if (isLoadingFile(file)) {
+        logFormat(LogPriority::Warn, kLogTag, "%s: the nested layout %s includes itself; it is left empty",
+                  _jsonFileName.c_str(), file);
+        return node;
+    }
+    nested->initFromJsonFile(file);
+    return node;
+}
+
+// ---------------------------------------------------------------- animations
+
+QXActionTimeline* QXLayerJson2x::getActionTimeline() { return _timeline.get(); }
+
+float QXLayerJson2x::getAnimationDuration(const char* name) {
+    return _timeline ? _timeline->getAnimationDuration(name) : 0;
+}
+
+void QXLayerJson2x::stopAllAnimation() { stopAllActionsByTag(kTimelineActionTag); }
+
+QXActionTimeline* QXLayerJson2x::startCopy(bool stopOthersFirst, Node* target, const AnimationCallback& callback,
+                                           const char* trimName, bool framesOnly) {
+    if (stopOthersFirst) {
+        stopAllAnimation();
+        _timeline->stopAllNodeAction(this);
+    }
+    QXActionTimeline* copy = _timeline->clone();
+    copy->setTag(kTimelineActionTag);
+    if (trimName) copy->removeOtherAnimationTimeline(trimName, framesOnly);
+    if (target) {
+        copy->setAnimationTarget(target);
+        target->runAction(copy);
+    } else {
+        runAction(copy);
+    }
+    if (callback) callback(copy);
+    return copy;
+}
+
+QXActionTimeline* QXLayerJson2x::playAnimation(const char* name, bool stopOthersFirst, bool loop, Node* target,
+                                               const AnimationCallback& callback) {
+    if (!_timeline) return nullptr;
+    if (!name || !*name) return playAllAnimation(stopOthersFirst, loop, target, nullptr);
+    QXActionTimeline* copy = startCopy(stopOthersFirst, target, callback, nullptr, false);
+    copy->play(name, loop);
+    return copy;
+}
+
+QXActionTimeline* QXLayerJson2x::playAllAnimation(bool stopOthersFirst, bool loop, Node* target,
+                                                  const AnimationCallback& callback) {
+    if (!_timeline) return nullptr;
+    QXActionTimeline* copy = startCopy(stopOthersFirst, target, callback, nullptr, false);
+    copy->gotoFrameAndPlay(0, loop);
+    return copy;
+}
+
+QXActionTimeline* QXLayerJson2x::playAnimationOnly(const char* name, bool stopOthersFirst, bool loop, Node* target,
+                                                   const AnimationCallback& callback) {
+    return playAnimationFramesOnly(name, stopOthersFirst, loop, target, callback, false);
+}
+
+QXActionTimeline* QXLayerJson2x::playAnimationFramesOnly(const char* name, bool stopOthersFirst, bool loop,
+                                                         Node* target, const AnimationCallback& callback) {
+    return playAnimationFramesOnly(name, stopOthersFirst, loop, target, callback, true);
+}
+
+QXActionTimeline* QXLayerJson2x::playAnimationFramesOnly(const char* name, bool stopOthersFirst, bool loop,
+                                                         Node* target, const AnimationCallback& callback,
+                                                         bool framesOnly) {
+    if (!_timeline) return nullptr;
+    const char* animation = name ? name : "";
+    QXActionTimeline* copy = startCopy(stopOthersFirst, target, callback, animation, framesOnly);
+    copy->play(animation, loop);
+    return copy;
+}
+
+QXActionTimeline* QXLayerJson2x::playAnimationRelative(Node* target, const char* name, bool stopOthersFirst,
+                                                       bool loop, const AnimationCallback& callback) {
+    if (!_timeline || !target) return nullptr;
+    if (stopOthersFirst) target->stopAllActions();
+    QXActionTimeline* copy = _timeline->clone();
+    copy->setTag(kTimelineActionTag);
+    const bool named = name && *name;
+    if (named) copy->removeOtherAnimationTimeline(name, true);
+    copy->setAnimationTarget(target);
+    copy->setPositionFrameRelative(target);
+    target->runAction(copy);
+    if (callback) callback(copy);
+    if (named) {
+        copy->play(name, loop);
+    } else {
+        copy->gotoFrameAndPlay(0, loop);
+    }
+    return copy;
+}
