@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+
 namespace {
 
 constexpr std::string_view kOpenName = "color";
@@ -28,6 +31,20 @@ unsigned int readHex(std::string_view text) {
 
 void appendRun(std::vector<FormatString>& runs, engine::Color3B color, std::string_view text) {
     runs.push_back(FormatString{color, std::string(text)});
+}
+
+// An empty label in the font of `label`, so that it counts letters as `label` does.
+engine::Label* letterCounterFor(const engine::Label* label) {
+    using engine::Label;
+    Label* counter = nullptr;
+    switch (label->getLabelType()) {
+        case Label::LabelType::BMFONT: counter = Label::createWithBMFont(label->getBMFontFilePath(), ""); break;
+        case Label::LabelType::TTF: counter = Label::createWithTTF(label->getTTFConfig(), ""); break;
+        case Label::LabelType::SYSTEM_FONT:
+            counter = Label::createWithSystemFont("", label->getSystemFontName(), label->getSystemFontSize());
+            break;
+    }
+    return counter ? counter : Label::create();
 }
 
 }  // namespace
@@ -81,4 +98,32 @@ std::vector<FormatString> SimpleHtmlParse::parseString(const std::string& markup
         p = close + kCloseTag.size();
     }
     return runs;
+}
+
+void SimpleHtmlParse::formatLabelWithColor(engine::Label* label, const std::string& text) {
+    if (!label) return;
+    const std::vector<FormatString> runs = parseString(text);
+
+    engine::Label* counter = letterCounterFor(label);
+    engine::Node* parent = label->getParent();
+    if (parent) parent->addChild(counter);
+    std::string plain;
+    std::vector<int> letterCounts;
+    letterCounts.reserve(runs.size());
+    for (const FormatString& run : runs) {
+        plain += run.text;
+        counter->setString(run.text);
+        letterCounts.push_back(counter->getStringLength());
+    }
+    if (parent) counter->removeFromParentAndCleanup(true);
+
+    // Sprites of an earlier text go; the new letters are made on request below.
+    label->removeAllChildren();
+    label->setString(plain);
+    int index = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        for (int k = 0; k < letterCounts[i]; ++k)
+            if (engine::Sprite* letter = label->getLetter(index + k)) letter->setColor(runs[i].color);
+        index += letterCounts[i];
+    }
 }

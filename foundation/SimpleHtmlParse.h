@@ -12,6 +12,10 @@
 
 #include "engine/base/Types.h"
 
+namespace engine {
+class Label;
+}  // namespace engine
+
 // One coloured run of a marked-up text.
 struct FormatString {
     engine::Color3B color;
@@ -25,10 +29,11 @@ public:
     // The runs of a marked-up text in text order; the empty text gives no run.
     static std::vector<FormatString> parseString(const std::string& text);
 
-    // formatLabelWithColor (label, text) -- sets an engine label to the text without markup and
-    // gives every letter its run's colour -- joins this class with the engine's Label and its
-    // per-letter sprites: the plain text is the runs' texts joined; each run's letter count is
-    // taken the way the label counts letters (a temporary label of the run's text under the
-    // label's parent); then the label's children are removed, its text is set, and letters
-    // [index, index + count) of each run get the run's colour where the label has a letter node.
+    // Sets the label to the text without markup and gives every letter its run's colour. Each
+    // run's letters are counted the way the label counts them (a temporary label in the same
+    // font holding the run's text, under the label's parent while it counts); then the label's
+    // children are removed, its text is set, and letters [index, index + count) of each run take
+    // the run's colour where the label has a letter sprite (spaces and line breaks have none).
+    // A null label is left alone. Main thread only.
+    static void formatLabelWithColor(engine::Label* label, const std::string& text);
 };

@@ -18,13 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
 #include "toolkit/QXLayerJson.h"
-
-namespace engine {
-class Action;
-class FiniteTimeAction;
-}  // namespace engine
 
 // One named animation of the older format: the animated nodes with the action each runs.
 class QXJsonAnimation {

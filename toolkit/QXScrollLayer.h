@@ -28,6 +28,7 @@
 #include "toolkit/QXLayer.h"
 
 namespace engine {
+class ActionInterval;
 class FiniteTimeAction;
 class Touch;
 }  // namespace engine
@@ -213,7 +214,7 @@ protected:
     void updatePageCount();
     // Runs a move along the axis under kScrollActionTag (stopping the one running first).
     void runScrollAction(engine::FiniteTimeAction* move);
-    engine::FiniteTimeAction* moveAlongAxis(float duration, float position) const;
+    engine::ActionInterval* moveAlongAxis(float duration, float position) const;
     // Where each entry's node goes for the current entries (the item API's layout).
     std::vector<engine::Vec2> itemLayoutPositions(float* length) const;
     void attachItem(QXScrollItem* item, int index);

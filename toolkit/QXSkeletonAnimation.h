@@ -137,8 +137,13 @@ public:
     // (root world + bone world) in the node's space, converted to world space. An unknown bone
     // gives the node's origin in world space.
     engine::Vec2 getBoneWorldPosition(const std::string& boneName) const;
-    // False when there is no such bone; otherwise node follows the bone every frame (see the
-    // header comment), and a node may be bound more than once.
+    // False when there is no such bone. Otherwise, every frame, while the node has a parent, it is
+    // placed at (root world + bone world + offset) of this node's space, in its parent's space;
+    // with followRotation its rotation becomes rotationOffset - bone world rotation - root world
+    // rotation + the rotations of this node and its ancestors - those of its parent and the
+    // parent's ancestors; with followScale each scale becomes bone world scale x root world scale
+    // x this node's chain of scales / its parent's chain x scaleFactor. A node may be bound more
+    // than once.
     bool bindNodeToBone(engine::Node* node, const std::string& boneName, const engine::Vec2& offset = engine::Vec2::ZERO,
                         bool followRotation = false, float rotationOffset = 0, bool followScale = false,
                         float scaleFactor = 1);

@@ -7,6 +7,7 @@
 #include "engine/skeleton/AttachmentLoader.h"
 #include "engine/skeleton/SkeletonJson.h"
 #include "engine/skeleton/SkeletonTextureLoader.h"
+#include "toolkit/QXLayerJsonPreload.h"
 #include "toolkit/QXSkeletonData.h"
 
 using namespace engine::skeleton;
@@ -71,6 +72,14 @@ QXSkeletonData* QXSkeletonDataCache::addSkeletonData(const std::string& jsonPath
     // this copy (never shared) goes.
     if (stored != built) built->release();
     return stored;
+}
+
+void QXSkeletonDataCache::addSkeletonDataAsync(const std::string& jsonPath, const std::string& atlasPath,
+                                               void* userData, AsyncCallback callback) {
+    QXLayerJsonPreload::getInstance()->asyncPreloadSpine(
+        jsonPath, atlasPath, userData, [jsonPath, atlasPath, callback](const std::string&, void* data) {
+            if (callback) callback(jsonPath, atlasPath, data);
+        });
 }
 
 void QXSkeletonDataCache::removeUnusedSkeletonData() {

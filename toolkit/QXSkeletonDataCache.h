@@ -11,6 +11,7 @@
 // worker never creates a texture either way. Reference counts of the entries change only on the
 // main thread: removals, and nodes taking and dropping data, happen there, so a pointer a worker
 // gets back must not be kept.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +20,8 @@ class QXSkeletonData;
 
 class QXSkeletonDataCache {
 public:
+    using AsyncCallback = std::function<void(const std::string& jsonPath, const std::string& atlasPath, void* userData)>;
+
     // Created on first use, from any thread; lives for the whole run.
     static QXSkeletonDataCache* getInstance();
     virtual ~QXSkeletonDataCache();
@@ -29,6 +32,12 @@ public:
     // "QXUtils") when it cannot be built, leaving the cache unchanged. The cache holds the only
     // reference to what it returns.
     QXSkeletonData* addSkeletonData(const std::string& jsonPath, const std::string& atlasPath);
+
+    // Main thread. Hands the pair to the background preloader (its atlas pages are loaded, then
+    // the data is built on a worker) and calls the callback, when not empty, on the main thread
+    // once that is done, whether or not the data could be built.
+    void addSkeletonDataAsync(const std::string& jsonPath, const std::string& atlasPath, void* userData,
+                              AsyncCallback callback);
 
     // Main thread. Releases and removes every entry only the cache holds.
     void removeUnusedSkeletonData();

@@ -14,26 +14,13 @@ using engine::Rect;
 using engine::Size;
 using engine::Texture2D;
 
-namespace {
+QXSprite::StraightAlphaScope::StraightAlphaScope(bool active) : _active(active) {
+    if (_active) engine::Image::setPNGPremultipliedAlphaEnabled(false);
+}
 
-// Straight alpha for one synchronous load: the engine's switch is a lock, so every switch-off is
-// paired with a switch-on on the same path.
-class StraightAlphaScope {
-public:
-    explicit StraightAlphaScope(bool active) : _active(active) {
-        if (_active) engine::Image::setPNGPremultipliedAlphaEnabled(false);
-    }
-    ~StraightAlphaScope() {
-        if (_active) engine::Image::setPNGPremultipliedAlphaEnabled(true);
-    }
-    StraightAlphaScope(const StraightAlphaScope&) = delete;
-    StraightAlphaScope& operator=(const StraightAlphaScope&) = delete;
-
-private:
-    bool _active;
-};
-
-}  // namespace
+QXSprite::StraightAlphaScope::~StraightAlphaScope() {
+    if (_active) engine::Image::setPNGPremultipliedAlphaEnabled(true);
+}
 
 // ---------------------------------------------------------------- creation
 

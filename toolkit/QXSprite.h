@@ -137,6 +137,19 @@ public:
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
 protected:
+    // Straight alpha for one synchronous load while active: the engine's premultiply switch is a
+    // lock, so every switch-off is paired with a switch-on on the same path (a failed load too).
+    class StraightAlphaScope {
+    public:
+        explicit StraightAlphaScope(bool active);
+        ~StraightAlphaScope();
+        StraightAlphaScope(const StraightAlphaScope&) = delete;
+        StraightAlphaScope& operator=(const StraightAlphaScope&) = delete;
+
+    private:
+        bool _active;
+    };
+
     // Swaps the picture by fn (an engine initialisation, which resets the look) and restores
     // anchor point, opacity, colour, flip X and flip Y in that order.
     bool keepingLook(const std::function<bool()>& fn);

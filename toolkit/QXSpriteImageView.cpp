@@ -1,6 +1,5 @@
 #include "toolkit/QXSpriteImageView.h"
 
-#include "engine/renderer/Image.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "toolkit/QXNodeCreate.h"
 
@@ -9,19 +8,6 @@ using engine::Scale9Sprite;
 using engine::Size;
 
 namespace {
-
-// The picture of one synchronous load in straight alpha (the engine's switch is a lock).
-struct StraightAlpha {
-    explicit StraightAlpha(bool on) : active(on) {
-        if (active) engine::Image::setPNGPremultipliedAlphaEnabled(false);
-    }
-    ~StraightAlpha() {
-        if (active) engine::Image::setPNGPremultipliedAlphaEnabled(true);
-    }
-    StraightAlpha(const StraightAlpha&) = delete;
-    StraightAlpha& operator=(const StraightAlpha&) = delete;
-    bool active;
-};
 
 bool isZero(const Size& size) { return size.width == 0 && size.height == 0; }
 
@@ -60,7 +46,7 @@ bool QXSpriteImageView::initWithFile(const std::string& file, bool premultiplied
     if (!init()) return false;
     bool loaded;
     {
-        StraightAlpha straight(!premultiplied);
+        StraightAlphaScope straight(!premultiplied);
         loaded = _scale9Sprite->initWithFile(file);
     }
     loadTextureAfter(file);
@@ -71,7 +57,7 @@ bool QXSpriteImageView::initWithFile(const std::string& file, const Rect& rect, 
     if (!init()) return false;
     bool loaded;
     {
-        StraightAlpha straight(!premultiplied);
+        StraightAlphaScope straight(!premultiplied);
         loaded = _scale9Sprite->initWithFile(file, rect);
     }
     loadTextureAfter(file);

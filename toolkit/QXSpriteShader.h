@@ -12,13 +12,13 @@
 // Fragment sources read "v_color", "v_texCoord", "u_texture" (and "u_mask"); textures are taken
 // to hold premultiplied alpha, the engine's default, and the output is premultiplied too.
 #include "engine/base/Ref.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Texture2D.h"
 #include "toolkit/QXNodeCreate.h"
 #include "toolkit/QXSpriteBlendEquation.h"
 
 namespace engine {
 class GLProgram;
-class GLProgramState;
-class Texture2D;
 }  // namespace engine
 
 class QXSpriteShader : public QXSpriteBlendEquation {

@@ -2,6 +2,7 @@
 // safe to fill from several threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "support/LogCapture.h"
+#include "toolkit/QXLayerJsonPreload.h"
 #include "toolkit/QXSkeletonAnimation.h"
 #include "toolkit/QXSkeletonData.h"
 #include "toolkit/QXSkeletonDataCache.h"
@@ -143,4 +145,41 @@ TEST(QXSkeletonDataCacheThread, TwoThreadsAddingOneKeyShareOneEntry) {
         c->removeSkeletonData(json);
         EXPECT_EQ(c->getSkeletonData(json), nullptr);
     }
+}
+
+// Through the preloader: the atlas pages are loaded into the texture cache on the main thread,
+// then a worker builds the data, then the callback runs on the main thread.
+class QXSkeletonDataCacheAsyncThreadTest : public skeleton_fixture::SkeletonGlTest {
+protected:
+    void TearDown() override {
+        QXLayerJsonPreload::destroyInstance();
+        skeleton_fixture::SkeletonGlTest::TearDown();
+    }
+};
+
+TEST_F(QXSkeletonDataCacheAsyncThreadTest, AsyncAddLoadsThePagesThenBuildsTheData) {
+    runEmptyScene();
+    int calls = 0;
+    void* seenUserData = nullptr;
+    std::string seenJson, seenAtlas;
+    int token = 0;
+    cache()->addSkeletonDataAsync(patientJson(), patientAtlas(), &token,
+                                  [&](const std::string& json, const std::string& atlas, void* userData) {
+                                      ++calls;
+                                      seenJson = json;
+                                      seenAtlas = atlas;
+                                      seenUserData = userData;
+                                      // Built, and the page pictures were cached first.
+                                      EXPECT_NE(cache()->getSkeletonData(json), nullptr);
+                                      EXPECT_NE(TextureCache::getInstance()->getTextureForKey(dataPath("patient.png")),
+                                                nullptr);
+                                  });
+    for (int frame = 0; frame < 600 && calls == 0; ++frame) {
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seenJson, patientJson());
+    EXPECT_EQ(seenAtlas, patientAtlas());
+    EXPECT_EQ(seenUserData, &token);
 }
