@@ -244,18 +244,7 @@ void Director::stepFrame(float dt) {
     }
     if (!_paused) _scheduler->update(dt);
 
-    if (_ended) {
-        if (_runningScene) {
-            _runningScene->onExitTransitionDidStart();
-            _runningScene->onExit();
-            _runningScene->cleanup();
-            _runningScene->release();
-            _runningScene = nullptr;
-        }
-        for (Scene* s : _sceneStack) s->release();
-        _sceneStack.clear();
-        _nextScene = nullptr;
-    }
+    if (_ended) takeDownScenes();
     if (_nextScene) setNextScene();
     if (_runningScene) drawScene(_runningScene);
     ++_totalFrames;
@@ -266,7 +255,7 @@ void Director::mainLoop() {
     if (_animating) stepFrame(static_cast<float>(_animationInterval));
 }
 
-void Director::reset() {
+void Director::takeDownScenes() {
     if (_runningScene) {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
@@ -277,6 +266,10 @@ void Director::reset() {
     for (Scene* s : _sceneStack) s->release();
     _sceneStack.clear();
     _nextScene = nullptr;
+}
+
+void Director::reset() {
+    takeDownScenes();
     _ended = false;
     _paused = false;
     _animating = true;

@@ -107,6 +107,7 @@ private:
     ~Director();
     void setNextScene();
     void drawScene(Scene* scene);
+    void takeDownScenes();
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;

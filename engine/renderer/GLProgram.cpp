@@ -23,6 +23,7 @@ const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MVP =
     "ShaderPositionTextureColorAlphaTest_noMVP";
 const char* const GLProgram::SHADER_NAME_POSITION_COLOR = "ShaderPositionColor";
 const char* const GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP = "ShaderPositionColor_noMVP";
+const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_GRAY_NO_MVP = "ShaderPositionTextureGray_noMVP";
 
 const char* const GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR = R"(
 attribute vec4 a_position;
@@ -59,6 +60,17 @@ varying mediump vec2 v_texCoord;
 uniform sampler2D u_texture;
 void main() {
     gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+}
+)";
+
+const char* const GLProgram::FRAGMENT_SOURCE_POSITION_TEXTURE_GRAY = R"(
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    vec4 c = v_color * texture2D(u_texture, v_texCoord);
+    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(g, g, g, c.a);
 }
 )";
 

@@ -55,12 +55,15 @@ public:
     static const char* const SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MVP; // with u_PMatrix
     static const char* const SHADER_NAME_POSITION_COLOR;                     // with u_MVPMatrix
     static const char* const SHADER_NAME_POSITION_COLOR_NO_MVP;              // with u_PMatrix
+    // The grey look of disabled nodes: luminance of the tinted texel, alpha kept.
+    static const char* const SHADER_NAME_POSITION_TEXTURE_GRAY_NO_MVP;       // with u_PMatrix
 
     // Sources of the standard programs.
     static const char* const VERTEX_SOURCE_POSITION_TEXTURE_COLOR;
     static const char* const VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP;
     static const char* const FRAGMENT_SOURCE_POSITION_TEXTURE_COLOR;
     static const char* const FRAGMENT_SOURCE_POSITION_TEXTURE_ALPHA_TEST;
+    static const char* const FRAGMENT_SOURCE_POSITION_TEXTURE_GRAY;
     static const char* const VERTEX_SOURCE_POSITION_COLOR;
     static const char* const VERTEX_SOURCE_POSITION_COLOR_NO_MVP;
     static const char* const FRAGMENT_SOURCE_POSITION_COLOR;

@@ -29,6 +29,8 @@ const StandardProgram* findStandard(const std::string& key) {
          GLProgram::FRAGMENT_SOURCE_POSITION_COLOR},
         {GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, GLProgram::VERTEX_SOURCE_POSITION_COLOR_NO_MVP,
          GLProgram::FRAGMENT_SOURCE_POSITION_COLOR},
+        {GLProgram::SHADER_NAME_POSITION_TEXTURE_GRAY_NO_MVP, GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP,
+         GLProgram::FRAGMENT_SOURCE_POSITION_TEXTURE_GRAY},
     };
     for (const auto& p : kPrograms)
         if (key == p.key) return &p;

@@ -482,7 +482,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
         _children[i]->visit(renderer, _modelViewTransform, flags);
-    if (renderer) draw(renderer, _modelViewTransform, flags);
+    if (renderer) visitOwnContent(renderer, _modelViewTransform, flags);
     for (; i < _children.size(); ++i) _children[i]->visit(renderer, _modelViewTransform, flags);
     if (renderer) renderer->popMatrix(MatrixType::MODELVIEW);
 }

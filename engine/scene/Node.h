@@ -196,6 +196,10 @@ public:
     // Visits children with local z < 0, draws itself, then the rest.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {}
+    // What is drawn between the children with local z < 0 and the rest: draw() by default.
+    virtual void visitOwnContent(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+        draw(renderer, transform, flags);
+    }
     // The model-view used in the last visit.
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 

@@ -192,20 +192,9 @@ bool RenderTexture::saveToFile(const std::string& path, bool isRGBA) {
 
 // ---------------------------------------------------------------- node
 
-void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!_visible) return;
-    uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (renderer) {
-        renderer->pushMatrix(MatrixType::MODELVIEW);
-        renderer->loadMatrix(MatrixType::MODELVIEW, _modelViewTransform);
-    }
-    sortAllChildren();
-    size_t i = 0;
-    for (; i < _children.size() && _children[i]->getLocalZOrder() < 0; ++i)
-        _children[i]->visit(renderer, _modelViewTransform, flags);
-    _sprite->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, _modelViewTransform, flags);
-    if (renderer) renderer->popMatrix(MatrixType::MODELVIEW);
+// The picture sits where a node's own drawing would: between the children below and above it.
+void RenderTexture::visitOwnContent(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    _sprite->visit(renderer, transform, flags);
 }
 
 // The sprite is no child, but it runs (its actions, such as fades) with the node.

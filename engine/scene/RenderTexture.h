@@ -74,7 +74,7 @@ public:
     int getPixelsHigh() const;
 
     // ---- node
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitOwnContent(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;

@@ -15,32 +15,12 @@
 namespace engine {
 namespace {
 
-const char* const kGrayFragmentSource = R"(
-precision mediump float;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() {
-    vec4 c = v_color * texture2D(u_texture, v_texCoord);
-    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    gl_FragColor = vec4(g, g, g, c.a);
-}
-)";
 
 GLProgramState* normalState() {
     return GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
 }
 
-GLProgramState* grayState() {
-    GLProgramCache* cache = GLProgramCache::getInstance();
-    GLProgram* program = cache->getGLProgram(Scale9Sprite::SHADER_NAME_GRAY);
-    if (!program) {
-        program = GLProgram::createWithFragmentSource(kGrayFragmentSource);
-        if (!program) return nullptr;
-        cache->addGLProgram(program, Scale9Sprite::SHADER_NAME_GRAY);
-    }
-    return GLProgramState::getOrCreateWithGLProgram(program);
-}
+GLProgramState* grayState() { return GLProgramState::getOrCreateWithGLProgramName(Scale9Sprite::SHADER_NAME_GRAY); }
 
 template <class Init>
 Scale9Sprite* make(Init init) {
@@ -70,7 +50,7 @@ void spans(float size, float lowCap, float highCap, float out[4]) {
 
 }  // namespace
 
-const char* const Scale9Sprite::SHADER_NAME_GRAY = "engine.Scale9Sprite.gray";
+const char* const Scale9Sprite::SHADER_NAME_GRAY = GLProgram::SHADER_NAME_POSITION_TEXTURE_GRAY_NO_MVP;
 
 Scale9Sprite* Scale9Sprite::create() { return make([](Scale9Sprite* s) { return s->init(); }); }
 

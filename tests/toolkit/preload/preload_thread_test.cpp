@@ -66,6 +66,12 @@ TEST_F(QXLayerJsonPreloadThreadTest, ALayoutWithoutPicturesCompletesOneFrameAfte
     stepFrames(3);
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(textures()->getTextureCount(), 0u);
+
+    // Both workers are idle (waiting) now: the next request is taken at once too.
+    preloader()->asyncPreload(kPlain, nullptr, nullptr);
+    ASSERT_TRUE(waitForResults(1));
+    stepFrames(2);
+    EXPECT_EQ(count(kComplete, nullptr), 1u);
 }
 
 TEST_F(QXLayerJsonPreloadThreadTest, AMissingOrMalformedLayoutCompletesAsEmptyWithALogLine) {
