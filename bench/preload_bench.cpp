@@ -5,8 +5,8 @@
 // build its skeleton). Caches are emptied before every iteration, outside the timing.
 //
 // Counters of the worker case: frames stepped while preloading, and the longest of those frames
-// (the time the main thread was blocked at once, which is what a loading screen's animation
-// feels).
+// (the longest the main thread was blocked at once, which is what a loading screen's animation
+// feels; on the main thread alone that is the whole time).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -138,12 +139,16 @@ void emptyCaches() {
     TextureCache::getInstance()->removeAllTextures();
 }
 
+// paced = 0: frames back to back (the machinery's own cost); 1: one frame every 1/60 s, as the
+// host steps them (what a loading screen waits).
 void BM_PreloadTenLayoutsWithWorkers(benchmark::State& state) {
     Bench& b = bench();
     if (!b.ok) {
         state.SkipWithError("no GL ES 2 context");
         return;
     }
+    const bool paced = state.range(0) != 0;
+    const auto frameInterval = std::chrono::microseconds(16667);
     QXLayerJsonPreload* preloader = QXLayerJsonPreload::getInstance();
     double frames = 0, longestFrameMs = 0;
     for (auto _ : state) {
@@ -158,12 +163,13 @@ void BM_PreloadTenLayoutsWithWorkers(benchmark::State& state) {
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             longestFrameMs = std::max(longestFrameMs, took.count());
             ++frames;
+            if (paced) std::this_thread::sleep_until(start + frameInterval);
         }
     }
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     state.counters["longest_frame_ms"] = longestFrameMs;
 }
-BENCHMARK(BM_PreloadTenLayoutsWithWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreloadTenLayoutsWithWorkers)->ArgName("paced")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PreloadTenLayoutsOnMainThreadAlone(benchmark::State& state) {
     Bench& b = bench();

@@ -4,11 +4,13 @@
 // (QXUtils::playEffect, QXUtils::canClick, ...).
 #include "bridge/QXAudioManager.h"
 #include "bridge/QXAdsManager.h"
+#include "bridge/QXBezierPlist.h"
 #include "bridge/QXJavaBridge.h"
 #include "bridge/QXJavaRequests.h"
 #include "bridge/QXUtilsHelpers.h"
 
-class QXUtils : public QXAudioManager, public QXJavaBridge, public QXJavaRequests, public QXAdsManager, public QXUtilsHelpers {
+class QXUtils : public QXAudioManager, public QXJavaBridge, public QXJavaRequests, public QXAdsManager, public QXUtilsHelpers,
+                public QXBezierPlist {
 public:
     QXUtils() = delete;
 };

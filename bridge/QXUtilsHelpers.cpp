@@ -14,11 +14,17 @@
 #include <fstream>
 
 #include "bridge/QXJavaBridge.h"
+#include "bridge/QXJavaRequests.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/ParticleSystemQuad.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionFade.h"
+#include "toolkit/QXBase.h"
 
 using engine::Node;
 using engine::Rect;
@@ -459,4 +465,83 @@ std::vector<Vec2*>* QXUtilsHelpers::cloneCcpArray(const std::vector<Vec2*>& poin
     copy->reserve(points.size());
     for (const Vec2* p : points) copy->push_back(new Vec2(p ? *p : Vec2()));
     return copy;
+}
+
+// ---------------------------------------------------------------- scenes and effects
+
+void QXUtilsHelpers::showScene(engine::Scene* scene, float fadeSeconds) {
+    if (!scene) {
+        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "showScene", "no scene");
+        return;
+    }
+    if (fadeSeconds == 0) {
+        showScene(scene);
+        return;
+    }
+    engine::Scene* fade = engine::TransitionFade::create(fadeSeconds, scene);
+    if (!fade) {
+        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "showScene", "the scene is already running");
+        return;
+    }
+    showScene(fade);
+}
+
+void QXUtilsHelpers::showScene(engine::Scene* sceneOrTransition) {
+    if (!sceneOrTransition) {
+        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "showScene", "no scene");
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(sceneOrTransition);
+}
+
+engine::ParticleSystemQuad* QXUtilsHelpers::playParticle(const char* file, Node* node, bool atTouchRect) {
+    if (!node || !file || !*file) {
+        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "playParticle", "no node or no file");
+        return nullptr;
+    }
+    engine::ParticleSystemQuad* particle = engine::ParticleSystemQuad::create(file);
+    if (!particle) return nullptr;  // the particle system logged why
+    const engine::Size& size = node->getContentSize();
+    Vec2 centre(size.width / 2, size.height / 2);
+    if (QXBase* base = atTouchRect ? QXBase::convertToQXBase(node) : nullptr) {
+        if (!base->isCustomizeTouchRect()) {
+            Rect r = base->getContentRectInNode();
+            centre = Vec2(r.getMidX(), r.getMidY());
+        } else {
+            const Rect& r = base->getCustomizeTouchRect();
+            centre = Vec2(r.getMidX(), r.getMidY());
+            if (!base->isCustomizeTouchRectInNodeSpace()) centre = node->convertToNodeSpace(centre);
+        }
+    }
+    particle->setPosition(centre);
+    particle->setAutoRemoveOnFinish(true);
+    node->addChild(particle);
+    return particle;
+}
+
+// ---------------------------------------------------------------- Java side
+
+void QXUtilsHelpers::openPlumtale(const char* address) {
+    QXJavaRequests::openURL(address && *address ? address : kMakerPageAddress);
+}
+
+// ---------------------------------------------------------------- device-type comparisons
+
+bool QXUtilsHelpers::isIPhone5() { return QXJavaRequests::getDeviceType().starts_with("iPhone5,"); }
+
+bool QXUtilsHelpers::isLowPerformanceDevice() { return isIosLowPerformanceDevice(); }
+
+bool QXUtilsHelpers::isIosLowPerformanceDevice() { return isIosLowPerformanceDevice(QXJavaRequests::getDeviceType()); }
+
+bool QXUtilsHelpers::isIosLowPerformanceDevice(const std::string& deviceType) {
+    static constexpr const char* kLowPerformance[] = {"iPhone1,", "iPhone2,", "iPhone3,", "iPhone4,", "iPod1,",
+                                                      "iPod2,",   "iPod3,",   "iPod4,",   "iPod5,",   "iPad1,",
+                                                      "iPad2,"};
+    for (const char* prefix : kLowPerformance)
+        if (deviceType.starts_with(prefix)) return true;
+    return false;
+}
+
+bool QXUtilsHelpers::isIosLowPerformanceDevice(const char* deviceType) {
+    return deviceType && isIosLowPerformanceDevice(std::string(deviceType));
 }

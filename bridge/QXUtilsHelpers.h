@@ -14,6 +14,8 @@
 
 namespace engine {
 class Node;
+class ParticleSystemQuad;
+class Scene;
 }  // namespace engine
 
 class QXUtilsHelpers {
@@ -144,6 +146,39 @@ public:
     static void clearCcpArray(std::vector<engine::Vec2*>& points);
     static void releaseCcpArray(std::vector<engine::Vec2*>* points);
     static std::vector<engine::Vec2*>* cloneCcpArray(const std::vector<engine::Vec2*>& points);
+
+    // ---- Scenes and effects ----
+    // Replaces the running scene (or runs it when none runs yet); through a fade to black of
+    // fadeSeconds when that is not 0. Nothing changes for a null scene, nor for a fade to the
+    // scene already running (logged).
+    static void showScene(engine::Scene* scene, float fadeSeconds);
+    // Replaces the running scene by the given one, which may be a transition that carries the
+    // next scene (TransitionFade::create (...)).
+    static void showScene(engine::Scene* sceneOrTransition);
+    // The particle system of a particle file added to node, at the centre of the node's content,
+    // or with atTouchRect at the centre of the toolkit node's touch rectangle (its custom one
+    // when set, else its content rectangle); it removes itself once its particles are done.
+    // Null (logged) for a null node or a file that cannot be read.
+    static engine::ParticleSystemQuad* playParticle(const char* file, engine::Node* node, bool atTouchRect = false);
+
+    // ---- Java side ----
+    // Opened by openPlumtale when no address is given (a value of the deployment).
+    static constexpr const char* kMakerPageAddress = "https://www.hurvo.example/";
+    // Opens the address (Java action 1), or the maker's page for a null or empty one.
+    static void openPlumtale(const char* address = nullptr);
+
+    // ---- Device-type comparisons (the device type of Java query 33) ----
+    // The iPhone 5 and 5c ("iPhone5,1" to "iPhone5,4").
+    static bool isIPhone5();
+    // The running device is too slow for the heavier effects: isIosLowPerformanceDevice ().
+    static bool isLowPerformanceDevice();
+    // An iPhone up to the 4S ("iPhone1," to "iPhone4,"), an iPod touch up to the fifth
+    // generation ("iPod1," to "iPod5,") or an iPad up to the iPad 2 and first mini ("iPad1,",
+    // "iPad2,"): the running device, or the given device type (null: false). Android model
+    // names never match.
+    static bool isIosLowPerformanceDevice();
+    static bool isIosLowPerformanceDevice(const std::string& deviceType);
+    static bool isIosLowPerformanceDevice(const char* deviceType);
 
     // ---- Device facts with fixed answers on this platform ----
     static int getDeviceOSVersion() { return 0; }

@@ -5,6 +5,7 @@
 // Every target aborts when the reader breaks one of its own promises.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,11 @@
 #include "engine/data/PropertyList.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/renderer/Image.h"
+#include "engine/scene/Base64Inflate.h"
+#include "engine/scene/BitmapFont.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/TMXXMLParser.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/MeshAttachment.h"
@@ -306,6 +312,130 @@ inline int fuzzSkeletonJson(const uint8_t* data, size_t size) {
             skeleton.setToSetupPose();
         }
     }
+    return 0;
+}
+
+// Reads a bitmap-font description: a refused text says why; an accepted one has a page and a
+// character, every character sits on a declared page and inside the page size when one is
+// given, and every kerning pair is found again by its two letters.
+inline int fuzzBitmapFont(const uint8_t* data, size_t size) {
+    using namespace engine;
+    BitmapFontConfiguration config;
+    std::string error;
+    if (!config.parse(std::string_view(reinterpret_cast<const char*>(data), size), &error)) {
+        check(!error.empty());
+        return 0;
+    }
+    check(!config.pages.empty() && !config.chars.empty());
+    check(config.lineHeight >= 0 && config.scaleW >= 0 && config.scaleH >= 0);
+    for (const auto& [code, c] : config.chars) {
+        check(code <= 0x10FFFF);
+        check(c.page >= 0 && static_cast<size_t>(c.page) < config.pages.size() &&
+              !config.pages[static_cast<size_t>(c.page)].empty());
+        check(c.x >= 0 && c.y >= 0 && c.width >= 0 && c.height >= 0);
+        if (config.scaleW > 0) check(int64_t{c.x} + c.width <= config.scaleW);
+        if (config.scaleH > 0) check(int64_t{c.y} + c.height <= config.scaleH);
+    }
+    for (const auto& [key, amount] : config.kerning)
+        check(config.getKerning(static_cast<char32_t>(key >> 32), static_cast<char32_t>(key & 0xFFFFFFFFu)) == amount);
+    return 0;
+}
+
+// The folder the tile-map target resolves names in: the tileset picture "tiles.png" (the reader
+// only needs it to exist) and an external tileset "tiles.tsx" that names it.
+inline const std::string& fuzzTmxFolder() {
+    static const std::string folder = [] {
+        auto* files = engine::FileUtils::getInstance();
+        std::string f = files->getTemporaryPath() + "fuzz-tmx-" + std::to_string(::getpid()) + "/";
+        files->createDirectory(f);
+        const std::string png = "\x89PNG\r\n\x1a\n";
+        check(files->writeDataToFile(std::vector<uint8_t>(png.begin(), png.end()), f + "tiles.png"));
+        const std::string tsx = "<?xml version=\"1.0\"?>\n<tileset name=\"ext\" tilewidth=\"8\" tileheight=\"8\" "
+                                "spacing=\"2\" margin=\"1\">\n <tileoffset x=\"1\" y=\"-2\"/>\n <image "
+                                "source=\"tiles.png\" width=\"20\" height=\"20\"/>\n</tileset>\n";
+        check(files->writeDataToFile(std::vector<uint8_t>(tsx.begin(), tsx.end()), f + "tiles.tsx"));
+        return f;
+    }();
+    return folder;
+}
+
+// Reads a TMX map against the fuzz folder: a refused map says why; an accepted one has sizes in
+// range, every layer holds exactly its width x height tiles, and every tile of a layer maps to a
+// rectangle of finite numbers in the tileset it belongs to.
+inline int fuzzTmx(const uint8_t* data, size_t size) {
+    using namespace engine;
+    TMXMapInfo map;
+    if (!map.initWithXML(std::string_view(reinterpret_cast<const char*>(data), size), fuzzTmxFolder())) {
+        check(!map.getError().empty());
+        return 0;
+    }
+    check(map.getError().empty());
+    check(map.getMapWidth() > 0 && map.getMapHeight() > 0);
+    check(map.getTileSize().width > 0 && map.getTileSize().height > 0);
+    for (const TMXTilesetInfo& set : map.getTilesets()) {
+        check(set.firstGid >= 1 && set.tileSize.width > 0 && set.tileSize.height > 0);
+        check(!set.sourceImage.empty() && set.columns() >= 1);
+    }
+    for (const TMXLayerInfo& layer : map.getLayers()) {
+        check(layer.width > 0 && layer.height > 0);
+        check(layer.tiles.size() == static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height));
+        for (uint32_t gid : layer.tiles) {
+            const uint32_t id = gid & kTMXFlippedMask;
+            const TMXTilesetInfo* owner = nullptr;  // the set with the largest first GID not above id
+            for (const TMXTilesetInfo& set : map.getTilesets())
+                if (id != 0 && set.firstGid <= id && (!owner || set.firstGid > owner->firstGid)) owner = &set;
+            if (!owner) continue;
+            Rect r = owner->rectForGID(gid);
+            check(std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && r.size.width > 0 && r.size.height > 0);
+        }
+    }
+    return 0;
+}
+
+// Reads a particle property list into a particle system and runs it for two seconds. Drawing and
+// the picture need GL, so the target gives the system no picture: it decodes an embedded
+// picture's bytes as the system would (base64, then zlib or gzip, then PNG or JPEG) without
+// making a texture. The system never holds more particles than its total, nor more than the
+// engine allows.
+inline int fuzzParticlePlist(const uint8_t* data, size_t size) {
+    using namespace engine;
+    ValueMap settings = PropertyList::valueMapFromString(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string embedded;
+    if (auto it = settings.find("textureImageData"); it != settings.end()) embedded = it->second.asString();
+    settings.erase("textureFileName");
+    settings.erase("textureImageData");
+
+    auto* system = new ParticleSystem();
+    if (system->initWithDictionary(settings)) {
+        check(system->getTotalParticles() >= 0 && system->getTotalParticles() <= ParticleSystem::kMaxParticles);
+        check(system->getTexture() == nullptr && system->getEmissionRate() >= 0);
+        for (int frame = 0; frame < 8; ++frame) {
+            system->update(0.25f);
+            check(system->getParticleCount() >= 0 && system->getParticleCount() <= system->getTotalParticles());
+        }
+    }
+    system->release();
+
+    if (embedded.empty()) return 0;
+    std::vector<uint8_t> bytes;
+    auto raw = reinterpret_cast<const uint8_t*>(embedded.data());
+    if (codec::looksCompressed(raw, embedded.size()) || embedded.starts_with("\x89PNG\r\n\x1a\n"))
+        bytes.assign(raw, raw + embedded.size());
+    else if (!codec::base64Decode(embedded, bytes))
+        return 0;
+    if (codec::looksCompressed(bytes.data(), bytes.size())) {
+        constexpr size_t kLimit = 4u << 20;
+        std::vector<uint8_t> inflated;
+        const bool ok = codec::inflate(bytes.data(), bytes.size(), kLimit, inflated);
+        check(ok ? inflated.size() <= kLimit : inflated.empty());
+        if (!ok) return 0;
+        bytes.swap(inflated);
+    }
+    auto* image = new Image();
+    if (image->initWithImageData(bytes.data(), bytes.size()))
+        check(image->getWidth() > 0 && image->getHeight() > 0 &&
+              image->getDataLen() == static_cast<size_t>(image->getWidth()) * image->getHeight() * 4);
+    image->release();
     return 0;
 }
 

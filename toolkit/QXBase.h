@@ -261,6 +261,7 @@ public:
     void setCustomizeTouchRect(const engine::Rect& rect, bool inNodeSpace);
     const engine::Rect& getCustomizeTouchRect() const { return _customTouchRect; }
     bool isCustomizeTouchRect() const { return _customTouchRectOn; }
+    bool isCustomizeTouchRectInNodeSpace() const { return _customTouchRectInNodeSpace; }
     void cancelCustomizeTouchRect() { _customTouchRectOn = false; }
     // Drags add each move's delta to the position (true) or place the node at its start plus the
     // total offset (false).

@@ -128,34 +128,19 @@ void QXLayer::onAfterDraw() {
 void QXLayer::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     if (!_clipEnabled || !renderer) {
-        visitContent(renderer, parentTransform, parentFlags);
+        engine::Layer::visit(renderer, parentTransform, parentFlags);
         return;
     }
     _beforeDrawCommand.init(_globalZOrder);
     renderer->addCommand(&_beforeDrawCommand);
-    visitContent(renderer, parentTransform, parentFlags);
+    engine::Layer::visit(renderer, parentTransform, parentFlags);
     _afterDrawCommand.init(_globalZOrder);
     renderer->addCommand(&_afterDrawCommand);
 }
 
-void QXLayer::visitContent(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) {
-    if (!_protectedNode) {
-        engine::Layer::visit(renderer, parentTransform, parentFlags);
-        return;
-    }
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (renderer) {
-        renderer->pushMatrix(engine::MatrixType::MODELVIEW);
-        renderer->loadMatrix(engine::MatrixType::MODELVIEW, _modelViewTransform);
-    }
-    sortAllChildren();
-    size_t i = 0;
-    for (; i < _children.size() && _children[i]->getLocalZOrder() < 0; ++i)
-        _children[i]->visit(renderer, _modelViewTransform, flags);
-    if (renderer) draw(renderer, _modelViewTransform, flags);
-    _protectedNode->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, _modelViewTransform, flags);
-    if (renderer) renderer->popMatrix(engine::MatrixType::MODELVIEW);
+void QXLayer::visitOwnContent(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) {
+    draw(renderer, transform, flags);
+    if (_protectedNode) _protectedNode->visit(renderer, transform, flags);
 }
 
 // ---------------------------------------------------------------- protected node

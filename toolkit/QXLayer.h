@@ -77,7 +77,10 @@ public:
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
     // Forwards to the engine's per-frame step (screens call it first from their own).
     void update(float dt) override;
+    // Clipping on: the scissor set-up and restore commands around the engine's visit.
     void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
+    // The layer's own drawing, then the protected node.
+    void visitOwnContent(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const engine::Color3B& parentColor) override;
     void setCascadeOpacityEnabled(bool enabled) override;
@@ -89,7 +92,6 @@ protected:
     void onAfterDraw();
     // The clip area in frame pixels, from the current transforms and window.
     engine::Rect computeScissorRect() const;
-    void visitContent(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags);
 
     bool _clipEnabled = false;
     engine::Rect _clipArea;

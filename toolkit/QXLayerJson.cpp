@@ -191,6 +191,8 @@ int QXLayerJson::replaceSubNode(const std::string& name, Node* newNode, bool cop
         newNode->setOpacity(oldNode->getOpacity());
         newNode->setColor(oldNode->getColor());
     }
+    RefPtr<Node> keep(newNode);
+    if (newNode->getParent()) newNode->removeFromParentAndCleanup(false);
     if (Node* parent = oldNode->getParent()) {
         parent->addChild(newNode, oldNode->getLocalZOrder(), oldNode->getTag());
     } else {

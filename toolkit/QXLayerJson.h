@@ -17,6 +17,7 @@
 //
 // The static file helpers are thread-safe (the preloader's workers call them); everything else
 // runs on the main thread.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>

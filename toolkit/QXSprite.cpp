@@ -2,7 +2,6 @@
 
 #include "bridge/QXUtils.h"
 #include "engine/renderer/Image.h"
-#include "engine/renderer/Renderer.h"
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -306,28 +305,7 @@ void QXSprite::setCascadeColorEnabled(bool enabled) {
     if (!enabled && _protectedNode) _protectedNode->updateDisplayedColor(Color3B::WHITE);
 }
 
-void QXSprite::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) {
-    if (!_protectedNode) {
-        engine::Sprite::visit(renderer, parentTransform, parentFlags);
-        return;
-    }
-    visitWithProtectedNode(renderer, parentTransform, parentFlags);
-}
-
-void QXSprite::visitWithProtectedNode(engine::Renderer* renderer, const engine::Mat4& parentTransform,
-                                      uint32_t parentFlags) {
-    if (!_visible) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (renderer) {
-        renderer->pushMatrix(engine::MatrixType::MODELVIEW);
-        renderer->loadMatrix(engine::MatrixType::MODELVIEW, _modelViewTransform);
-    }
-    sortAllChildren();
-    size_t i = 0;
-    for (; i < _children.size() && _children[i]->getLocalZOrder() < 0; ++i)
-        _children[i]->visit(renderer, _modelViewTransform, flags);
-    if (renderer) draw(renderer, _modelViewTransform, flags);
-    _protectedNode->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, _modelViewTransform, flags);
-    if (renderer) renderer->popMatrix(engine::MatrixType::MODELVIEW);
+void QXSprite::visitOwnContent(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) {
+    draw(renderer, transform, flags);
+    if (_protectedNode) _protectedNode->visit(renderer, transform, flags);
 }

@@ -128,7 +128,8 @@ public:
     void onExit() override;
     void onExitTransitionDidStart() override;
     void cleanup() override;
-    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
+    // The picture, then the protected node (between the children below z 0 and the others).
+    void visitOwnContent(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const engine::Color3B& parentColor) override;
     // Switching a cascade off also resets the protected node's displayed value.
@@ -153,9 +154,6 @@ protected:
     // Swaps the picture by fn (an engine initialisation, which resets the look) and restores
     // anchor point, opacity, colour, flip X and flip Y in that order.
     bool keepingLook(const std::function<bool()>& fn);
-    // Visits the children below z 0, draws the picture, visits the protected node, then the rest.
-    void visitWithProtectedNode(engine::Renderer* renderer, const engine::Mat4& parentTransform,
-                                uint32_t parentFlags);
     // The clone's sprite-specific part (file state, look, children), shared by subclasses.
     void copySpriteInto(QXSprite* copy, bool copyCallbacks, bool cloneOtherChildren);
 

@@ -38,6 +38,8 @@ void QXSpriteImageView::initScale9Sprite() {
     sprite->setCapInsets(_capInsets);
     sprite->setCascadeColorEnabled(true);
     sprite->setCascadeOpacityEnabled(true);
+    // A greyed view stays grey across picture changes.
+    if (isGrayEnabled()) sprite->setState(Scale9Sprite::State::GRAY);
     getProtectedNode()->addChild(sprite);
     _scale9Sprite = sprite;
 }
@@ -67,12 +69,10 @@ bool QXSpriteImageView::initWithFile(const std::string& file, const Rect& rect, 
 bool QXSpriteImageView::loadTextureAfter(const std::string& file) {
     _spriteLoaded = true;
     _spriteFileName = file;
-    if (_keepContentSize && !isZero(_keptContentSize)) {
-        setContentSize(_keptContentSize);
-    } else {
-        engine::Sprite::setContentSize(_scale9Sprite->getContentSize());
-        refreshScale9Sprite();
-    }
+    // The kept size is set directly: the placeholder of an unloaded view may have replaced it.
+    engine::Sprite::setContentSize(_keepContentSize && !isZero(_keptContentSize) ? _keptContentSize
+                                                                                 : _scale9Sprite->getContentSize());
+    refreshScale9Sprite();
     // The view's own colour and opacity reach the picture by cascading.
     _scale9Sprite->setColor(engine::Color3B::WHITE);
     _scale9Sprite->setOpacity(255);

@@ -130,7 +130,8 @@ bool BitmapFontConfiguration::parse(std::string_view text, std::string* error) {
             if (c.x < 0 || c.y < 0 || c.width < 0 || c.height < 0 || c.width > kMaxGlyphSide ||
                 c.height > kMaxGlyphSide || c.page < 0 || c.page >= kMaxPages)
                 continue;
-            if ((scaleW > 0 && c.x + c.width > scaleW) || (scaleH > 0 && c.y + c.height > scaleH)) continue;
+            if ((scaleW > 0 && int64_t{c.x} + c.width > scaleW) || (scaleH > 0 && int64_t{c.y} + c.height > scaleH))
+                continue;
             chars[static_cast<char32_t>(id)] = c;
         } else if (tag == "kerning") {
             int first = intValue(pairs, "first", -1);
@@ -142,10 +143,14 @@ bool BitmapFontConfiguration::parse(std::string_view text, std::string* error) {
     }
     if (!sawCommon) return fail("no common line");
     if (pages.empty()) return fail("no page");
-    // A character on a page that was never declared cannot be drawn.
+    // A character on a page that was never declared, or outside the page size (known only once
+    // every line is read: a "common" line may follow the characters), cannot be drawn.
     for (auto it = chars.begin(); it != chars.end();) {
-        bool pageKnown = static_cast<size_t>(it->second.page) < pages.size() && !pages[it->second.page].empty();
-        it = pageKnown ? std::next(it) : chars.erase(it);
+        const BitmapFontChar& c = it->second;
+        bool pageKnown = static_cast<size_t>(c.page) < pages.size() && !pages[c.page].empty();
+        bool insidePage = (scaleW == 0 || int64_t{c.x} + c.width <= scaleW) &&
+                          (scaleH == 0 || int64_t{c.y} + c.height <= scaleH);
+        it = pageKnown && insidePage ? std::next(it) : chars.erase(it);
     }
     if (chars.empty()) return fail("no character");
     return true;

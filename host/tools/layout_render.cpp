@@ -19,6 +19,10 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "toolkit/QXActionTimeline.h"
 #include "toolkit/QXLayerJson.h"
@@ -159,8 +163,13 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // Everything GL goes while the context is still there.
     director->reset();
     AutoreleasePool::getInstance()->clear();
+    SpriteFrameCache::destroyInstance();
+    TextureCache::destroyInstance();
+    GLProgramState::removeSharedStates();
+    GLProgramCache::destroyInstance();
     director->shutdownRendering();
     return status;
 }

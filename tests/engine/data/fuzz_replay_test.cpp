@@ -194,3 +194,57 @@ TEST(FuzzReplay, SkeletonJsonReader) {
             std::string(1, '\0'), "\xff"},
            8000);
 }
+
+TEST(FuzzReplay, BitmapFontText) {
+    std::vector<std::string> seeds = seedFiles({"scene/font.fnt"});
+    seeds.insert(seeds.end(), {"", "common lineHeight=1\npage id=0 file=\"p.png\"\nchar id=65 width=1 height=1\n",
+                               "info face=\"a b\" size=-3\ncommon scaleW=4 scaleH=4\npage id=2 file=x.png\n"
+                               "char id=1114111 x=3 y=3 width=1 height=1 page=2\nkerning first=1 second=1 amount=9999\n"});
+    replay(clinic_fuzz::fuzzBitmapFont, seeds,
+           {"\n", "\r\n", " ", "\t", "=", "\"", "info ", "common ", "page ", "char ", "chars count=", "kerning ",
+            "id=", "x=", "y=", "width=", "height=", "xoffset=", "yoffset=", "xadvance=", "page=", "file=",
+            "lineHeight=", "base=", "scaleW=", "scaleH=", "first=", "second=", "amount=", "-", "0", "-1", "255",
+            "256", "1114112", "2147483647", "-2147483648", "9223372036854775807", std::string(1, '\0'), "\xff"},
+           6000);
+}
+
+TEST(FuzzReplay, TileMapXml) {
+    auto* files = engine::FileUtils::getInstance();
+    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : ::testing::TempDir();
+    std::string dir = base + "fuzz_replay_tmx_" + std::to_string(::getpid()) + "/";
+    files->setTemporaryPath(dir);
+    std::vector<std::string> seeds;
+    for (const auto& entry : std::filesystem::directory_iterator(CLINIC_TEST_DATA_DIR "/scene"))
+        if (entry.path().extension() == ".tmx") seeds.push_back(files->getStringFromFile(entry.path().string()));
+    seeds.insert(seeds.end(),
+                 {"<map width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\" "
+                  "source=\"tiles.tsx\"/><tileset firstgid=\"5\" tilewidth=\"4\" tileheight=\"4\"><image "
+                  "source=\"tiles.png\"/></tileset><layer><data><tile gid=\"5\"/><tile gid=\"3221225473\"/></data>"
+                  "</layer></map>",
+                  "<map orientation=\"hexagonal\" width=\"1\" height=\"1\" tilewidth=\"1\" tileheight=\"1\"><layer "
+                  "visible=\"0\" opacity=\"7\" offsetx=\"-3\"><data encoding=\"csv\">0</data></layer></map>"});
+    replay(clinic_fuzz::fuzzTmx, seeds,
+           {"<", ">", "</", "/>", "\"", "=\"", "<map ", "</map>", "<tileset ", "</tileset>", "<image ", "<layer ",
+            "</layer>", "<data>", "<data encoding=\"csv\">", "<data encoding=\"base64\">",
+            " compression=\"zlib\"", " compression=\"gzip\"", "</data>", "<tile gid=\"", "<tileoffset ", "<chunk>",
+            " width=\"", " height=\"", " tilewidth=\"", " tileheight=\"", " firstgid=\"", " spacing=\"",
+            " margin=\"", " source=\"tiles.tsx\"", " source=\"tiles.png\"", " infinite=\"1\"", ",", "0", "-1",
+            "4096", "4097", "16777216", "2147483647", "4294967295", "eJ", "H4sI", "AAAA", "=", "&#", std::string(1, '\0'),
+            "\xff"},
+           5000);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FuzzReplay, ParticlePropertyList) {
+    std::vector<std::string> seeds = seedFiles(
+        {"scene/burst.plist", "scene/fountain.plist", "scene/embedded_gzip.plist", "scene/embedded_zlib.plist"});
+    seeds.insert(seeds.end(), {"<plist><dict><key>maxParticles</key><integer>16383</integer><key>emissionRate</key>"
+                               "<real>1e30</real><key>particleLifespan</key><real>1</real><key>emitterType</key>"
+                               "<integer>1</integer><key>minRadius</key><real>-1</real></dict></plist>"});
+    std::vector<std::string> tokens = kXmlTokens;
+    tokens.insert(tokens.end(), {"<key>maxParticles</key>", "<key>emitterType</key>", "<key>duration</key>",
+                                 "<key>emissionRate</key>", "<key>textureImageData</key>", "<real>", "</real>",
+                                 "</integer>", "-1", "0", "1", "16383", "16384", "1e38", "-1e38", "nan", "inf",
+                                 "H4sI", "eJ", "iVBORw0KGgo"});
+    replay(clinic_fuzz::fuzzParticlePlist, seeds, tokens, 3000);
+}

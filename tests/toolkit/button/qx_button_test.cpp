@@ -9,6 +9,7 @@
 #include "bridge/QXUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "support/AudioRecordingBackend.h"
 #include "toolkit/QXButton.h"
@@ -221,4 +222,14 @@ TEST_F(QXButtonTest, CreateFailsForAMissingPictureAndKeepsAGivenSize) {
     button->setContentSize(engine::Size(50, 30));
     button->loadSpriteTexture(picture("big.png", 40, 40, Color4B::WHITE), false, true);
     EXPECT_EQ(button->getContentSize(), engine::Size(50, 30));
+    // Deferred (the placeholder's size) and back: the given size returns.
+    button->unloadSpriteTexture();
+    EXPECT_EQ(button->getContentSize(), engine::Size(2, 2));
+    button->loadSpriteTexture(false);
+    EXPECT_EQ(button->getContentSize(), engine::Size(50, 30));
+    EXPECT_EQ(button->getScale9Sprite()->getScaleX(), 50.0f / 40.0f);
+    // A greyed button stays grey across a picture change.
+    button->setGrayEnabled(true);
+    button->loadSpriteTexture(file, false, true);
+    EXPECT_EQ(button->getScale9Sprite()->getState(), engine::Scale9Sprite::State::GRAY);
 }

@@ -1,7 +1,9 @@
 // The loader core: format choice, the static helpers, the registry and the typed getters.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,32 @@ TEST_F(LoaderTest, LoadingAgainReplacesTheLayout) {
     EXPECT_EQ(layout->getChildrenCount(), 1u);
     EXPECT_EQ(layout->getJsonFileName(), "nested_inner.json");
     EXPECT_EQ(layout->getSubNode("red"), nullptr);
+}
+
+// The preloader's workers read and parse layouts with the static helpers while the main thread
+// plays.
+TEST(LoaderThreadTest, FileHelpersRunOnSeveralThreadsAtOnce) {
+    const std::string files[] = {layout_test::dataDir() + "new_nodes.json", layout_test::dataDir() + "old_widgets.json"};
+    std::atomic<int> oldFormat{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                Json* json = QXLayerJson::readJsonFromFile(files[(t + i) % 2]);
+                if (!json) {
+                    ++failures;
+                    continue;
+                }
+                if (QXLayerJson::isJson1x(json)) ++oldFormat;
+                if (!QXLayerJson::Json_getItemAt(json, 0)) ++failures;
+                QXLayerJson::disposeJson(json);
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(oldFormat.load(), 50);
 }
 
 }  // namespace

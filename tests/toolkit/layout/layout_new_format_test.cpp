@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/platform/FileUtils.h"
+
 #include "LayoutTestSupport.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -10,7 +12,12 @@
 #include "support/LogCapture.h"
 #include "toolkit/QXButton.h"
 #include "toolkit/QXLayerJson2x.h"
+#include "engine/skeleton/Skeleton.h"
+#include "engine/skeleton/Skin.h"
+#include "toolkit/QXLayerJson1x.h"
 #include "toolkit/QXScrollLayer.h"
+#include "toolkit/QXSkeletonAnimation.h"
+#include "toolkit/QXSkeletonDataCache.h"
 #include "toolkit/QXSprite.h"
 #include "toolkit/QXSpriteImageView.h"
 
@@ -251,6 +258,48 @@ TEST_F(NewFormatTest, DeepNestingIsCutOffInsteadOfExhaustingTheStack) {
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->getSubNode("leaf"), nullptr);
     EXPECT_TRUE(log.contains("nested deeper than"));
+}
+
+TEST_F(NewFormatTest, SkeletonsInBothFormats) {
+    FileUtils::getInstance()->addSearchPath(std::string(CLINIC_TEST_DATA_DIR) + "/skeleton/");
+    writeLayout("spine.json", newFormat(R"({"ctype": "HVSpineObjectData", "Name": "a", "JsonFile": {"Path": "patient.json"},
+          "Skin": "02", "Animation": "aniIdle", "Loop": false},
+        {"ctype": "HVSpineObjectData", "Name": "b", "JsonFile": {"Path": "patient.json"}, "AutoPlay": false,
+          "Animation": "aniIdle"},
+        {"ctype": "HVSpineObjectData", "Name": "c", "LayoutOnly": true},
+        {"ctype": "HVSpineObjectData", "Name": "d", "EditorOnly": true, "JsonFile": {"Path": "patient.json"}})"));
+    auto* layout = load<QXLayerJson2x>("spine.json");
+    ASSERT_NE(layout, nullptr);
+    QXSkeletonAnimation* a = layout->getSubSkeleton("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getAnimationName(0), "aniIdle");
+    EXPECT_EQ(a->getSkeleton()->getSkin()->getName(), "02");
+    // The second one comes from the data cache and keeps both file names.
+    QXSkeletonAnimation* b = layout->getSubSkeleton("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getSkeletonDataFile(), "patient.json");
+    EXPECT_EQ(b->getAtlasFile(), "patient.atlas");
+    EXPECT_EQ(b->getAnimationName(0), "");
+    EXPECT_NE(layout->getSubNode("c"), nullptr);
+    EXPECT_EQ(layout->getSubSkeleton("c"), nullptr);
+    EXPECT_EQ(layout->getSubNode("d"), nullptr);
+
+    writeLayout("old_spine.json", R"({"widgetTree": {"classname": "Panel", "options": {"classname": "Panel"},
+      "children": [
+        {"classname": "HVSpineView", "options": {"classname": "HVSpineView", "name": "s", "ignoreSize": false,
+          "width": 30, "height": 40, "customProperty":
+            "{\"JsonFile\": \"patient.json\", \"AtlasFile\": \"patient.atlas\", \"Animation\": \"aniAction\", \"AniLoop\": true}"}},
+        {"classname": "HVSpineView", "options": {"classname": "HVSpineView", "name": "noAtlas",
+          "customProperty": "{\"JsonFile\": \"patient.json\"}"}},
+        {"classname": "HVSpineView", "options": {"classname": "HVSpineView", "name": "broken",
+          "customProperty": "{not json"}}]}})");
+    auto* old = load<QXLayerJson1x>("old_spine.json");
+    ASSERT_NE(old, nullptr);
+    QXSkeletonAnimation* s = old->getSubSkeleton("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getAnimationName(0), "aniAction");
+    EXPECT_EQ(old->getSubNodeCount(), 1);
+    QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
 }
 
 }  // namespace

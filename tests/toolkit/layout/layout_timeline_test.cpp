@@ -174,14 +174,16 @@ TEST_F(TimelineTest, ANestedLayoutsContentBelongsToItsOwnTimeline) {
     // Both sprites carry action tag 31: the outer timeline moves only its own one.
     EXPECT_EQ(layout->getSubNode("outerSprite")->getPosition(), Vec2(1, 1));
     EXPECT_EQ(inner->getPosition(), Vec2::ZERO);
+    EXPECT_EQ(inner->getOpacity(), 255);
+    // At frame 10 the outer timeline starts the nested layout's "fade" (frames 0 to 20).
     layout->playAnimation("", false, false, nullptr, nullptr);
-    stepSeconds(0.55f);
+    stepSeconds(0.1f);
+    EXPECT_EQ(inner->getOpacity(), 255);
+    stepSeconds(0.45f);
     EXPECT_EQ(layout->getSubNode("outerSprite")->getPosition(), Vec2(31, 1));
     EXPECT_EQ(inner->getPosition(), Vec2::ZERO);
-    EXPECT_EQ(inner->getOpacity(), 255);
-    nested->playAnimation("fade", false, false, nullptr, nullptr);
-    stepSeconds(0.4f);
     EXPECT_EQ(inner->getOpacity(), 0);
+    EXPECT_EQ(nested->getActionTimeline()->getCurrentFrame(), 0);  // it played a copy
 }
 
 }  // namespace

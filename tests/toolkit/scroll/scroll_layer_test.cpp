@@ -314,9 +314,9 @@ TEST_F(ScrollLayerTest, ItemApi) {
     EXPECT_EQ(layer->getPreviousSelectedItem(), 1);
     EXPECT_EQ(nodes[1]->textureLog.back(), "-_on");
 
-    TestSprite* extra = TestSprite::create(Size(100, 80));
-    layer->insertItem(QXScrollItem::create(extra, 100, 100), 0, true);
-    EXPECT_EQ(layer->getItemIndex(extra), 0);
+    RefPtr<TestSprite> extra(TestSprite::create(Size(100, 80)));
+    layer->insertItem(QXScrollItem::create(extra.get(), 100, 100), 0, true);
+    EXPECT_EQ(layer->getItemIndex(extra.get()), 0);
     stepSeconds(0.25f);
     EXPECT_EQ(nodes[0]->getPosition(), Vec2(160, 50));
     EXPECT_EQ(layer->getPageCount(), 3);  // 430 long
