@@ -8,9 +8,10 @@
 #include "bridge/QXJavaBridge.h"
 #include "bridge/QXJavaRequests.h"
 #include "bridge/QXUtilsHelpers.h"
+#include "toolkit/QXCaptureFlags.h"
 
 class QXUtils : public QXAudioManager, public QXJavaBridge, public QXJavaRequests, public QXAdsManager, public QXUtilsHelpers,
-                public QXBezierPlist {
+                public QXBezierPlist, public QXCaptureFlags {
 public:
     QXUtils() = delete;
 };

@@ -25,6 +25,12 @@ float number(const ValueMap& map, const char* key, float fallback = 0) {
     return std::isfinite(v) ? v : fallback;
 }
 
+// A whole-number setting; a value beyond int's range is no valid setting and counts as fallback.
+int integer(const ValueMap& map, const char* key, int fallback = 0) {
+    float v = number(map, key, static_cast<float>(fallback));
+    return v >= -2147483648.0f && v < 2147483648.0f ? static_cast<int>(v) : fallback;
+}
+
 bool hasKey(const ValueMap& map, const char* key) { return map.count(key) != 0; }
 
 std::string text(const ValueMap& map, const char* key) {
@@ -145,8 +151,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     _duration = number(d, "duration", DURATION_INFINITY);
     if (_duration < 0) _duration = DURATION_INFINITY;
 
-    int src = static_cast<int>(number(d, "blendFuncSource", -1));
-    int dst = static_cast<int>(number(d, "blendFuncDestination", -1));
+    int src = integer(d, "blendFuncSource", -1);
+    int dst = integer(d, "blendFuncDestination", -1);
     bool blendGiven = isBlendFactor(src) && isBlendFactor(dst);
     if (blendGiven) _blendFunc = {static_cast<GLenum>(src), static_cast<GLenum>(dst)};
 
@@ -168,8 +174,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     _endSpin = number(d, "rotationEnd");
     _endSpinVar = number(d, "rotationEndVariance");
 
-    _emitterMode = static_cast<int>(number(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
-    int positionType = static_cast<int>(number(d, "positionType"));
+    _emitterMode = integer(d, "emitterType") == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    int positionType = integer(d, "positionType");
     _positionType = positionType == 1 ? PositionType::RELATIVE
                     : positionType == 2 ? PositionType::GROUPED
                                         : PositionType::FREE;

@@ -132,8 +132,9 @@ bool parseXmlTiles(const tinyxml2::XMLElement* data, std::vector<uint32_t>& tile
 
 int TMXTilesetInfo::columns() const {
     float usable = imageSize.width - 2.0f * static_cast<float>(margin) + static_cast<float>(spacing);
-    int n = static_cast<int>(usable / (tileSize.width + static_cast<float>(spacing)));
-    return std::max(1, n);
+    // A picture may state any width: the count is bounded while it is still a float.
+    float n = usable / (tileSize.width + static_cast<float>(spacing));
+    return n >= 1 ? static_cast<int>(std::min(n, static_cast<float>(kMaxTilesPerLayer))) : 1;
 }
 
 Rect TMXTilesetInfo::rectForGID(uint32_t gid) const {

@@ -222,7 +222,11 @@ TEST(FuzzReplay, TileMapXml) {
                   "source=\"tiles.png\"/></tileset><layer><data><tile gid=\"5\"/><tile gid=\"3221225473\"/></data>"
                   "</layer></map>",
                   "<map orientation=\"hexagonal\" width=\"1\" height=\"1\" tilewidth=\"1\" tileheight=\"1\"><layer "
-                  "visible=\"0\" opacity=\"7\" offsetx=\"-3\"><data encoding=\"csv\">0</data></layer></map>"});
+                  "visible=\"0\" opacity=\"7\" offsetx=\"-3\"><data encoding=\"csv\">0</data></layer></map>",
+                  // A picture wider than an int can count columns of.
+                  "<map width=\"1\" height=\"1\" tilewidth=\"1\" tileheight=\"1\"><tileset tilewidth=\"1\" "
+                  "tileheight=\"1\"><image source=\"tiles.png\" width=\"2147483647\"/></tileset><layer><data "
+                  "encoding=\"csv\">1</data></layer></map>"});
     replay(clinic_fuzz::fuzzTmx, seeds,
            {"<", ">", "</", "/>", "\"", "=\"", "<map ", "</map>", "<tileset ", "</tileset>", "<image ", "<layer ",
             "</layer>", "<data>", "<data encoding=\"csv\">", "<data encoding=\"base64\">",
@@ -240,7 +244,11 @@ TEST(FuzzReplay, ParticlePropertyList) {
         {"scene/burst.plist", "scene/fountain.plist", "scene/embedded_gzip.plist", "scene/embedded_zlib.plist"});
     seeds.insert(seeds.end(), {"<plist><dict><key>maxParticles</key><integer>16383</integer><key>emissionRate</key>"
                                "<real>1e30</real><key>particleLifespan</key><real>1</real><key>emitterType</key>"
-                               "<integer>1</integer><key>minRadius</key><real>-1</real></dict></plist>"});
+                               "<integer>1</integer><key>minRadius</key><real>-1</real></dict></plist>",
+                               // Whole-number settings beyond int.
+                               "<plist><dict><key>maxParticles</key><integer>1</integer><key>emitterType</key>"
+                               "<real>1e30</real><key>blendFuncSource</key><real>3e9</real><key>positionType</key>"
+                               "<real>-3e9</real></dict></plist>"});
     std::vector<std::string> tokens = kXmlTokens;
     tokens.insert(tokens.end(), {"<key>maxParticles</key>", "<key>emitterType</key>", "<key>duration</key>",
                                  "<key>emissionRate</key>", "<key>textureImageData</key>", "<real>", "</real>",
