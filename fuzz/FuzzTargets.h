@@ -32,6 +32,7 @@
 #include "engine/skeleton/SkeletonJson.h"
 #include "engine/skeleton/Skin.h"
 #include "foundation/XmlTable.h"
+#include "toolkit/QXLayerJson.h"
 
 namespace clinic_fuzz {
 
@@ -436,6 +437,29 @@ inline int fuzzParticlePlist(const uint8_t* data, size_t size) {
         check(image->getWidth() > 0 && image->getHeight() > 0 &&
               image->getDataLen() == static_cast<size_t>(image->getWidth()) * image->getHeight() * 4);
     image->release();
+    return 0;
+}
+
+// Builds a layout of either format from the input, written to a file in a folder of its own
+// (layouts are read by name). The folder holds no pictures, so no texture is made and no GL is
+// needed; what is built must have a consistent name registry.
+inline int fuzzLayout(const uint8_t* data, size_t size) {
+    auto* files = engine::FileUtils::getInstance();
+    static const std::string path = [files] {
+        std::string folder = files->getTemporaryPath() + "fuzz-layout-" + std::to_string(::getpid()) + "/";
+        files->createDirectory(folder);
+        return folder + "layout.json";
+    }();
+    check(files->writeDataToFile(std::vector<uint8_t>(data, data + size), path));
+    files->purgeCachedEntries();
+    if (QXLayerJson* layout = QXLayerJson::create(path)) {
+        for (int i = 0; i < layout->getSubNodeCount(); ++i) {
+            const char* key = layout->getSubKeyByIndex(i);
+            check(key != nullptr && layout->getSubNodeByIndex(i) != nullptr);
+            check(layout->getSubNodeIndexByKey(key) <= i);
+        }
+    }
+    engine::AutoreleasePool::getInstance()->clear();
     return 0;
 }
 

@@ -256,3 +256,18 @@ TEST(FuzzReplay, ParticlePropertyList) {
                                  "H4sI", "eJ", "iVBORw0KGgo"});
     replay(clinic_fuzz::fuzzParticlePlist, seeds, tokens, 3000);
 }
+
+TEST(FuzzReplay, LayoutFile) {
+    std::vector<std::string> seeds = seedFiles({"layout/render_new.json", "layout/render_old.json",
+                                                "layout/new_nodes.json", "layout/old_widgets.json",
+                                                "layout/nested_outer.json"});
+    seeds.insert(seeds.end(), {"", "{}", "{\"widgetTree\":{}}", "{\"Content\":{\"Content\":{}}}"});
+    replay(clinic_fuzz::fuzzLayout, seeds,
+           {"{", "}", "[", "]", "\"", ":", ",", "\"ctype\":", "\"SpriteObjectData\"", "\"ButtonObjectData\"",
+            "\"TextObjectData\"", "\"ProjectNodeObjectData\"", "\"ParticleObjectData\"", "\"children\":[",
+            "\"Children\":[", "\"widgetTree\":", "\"classname\":", "\"Sprite\"", "\"Panel\"", "\"Label\"",
+            "\"ScrollView\"", "\"FileData\":{\"Path\":\"layout.json\"}", "\"Tag\":", "\"ActionTag\":",
+            "\"Animation\":", "\"Timelines\":[", "\"Frames\":[", "\"Duration\":", "-1", "0", "1e9",
+            "2147483648", "true", "null"},
+           2000);
+}
