@@ -10,6 +10,8 @@
 #include "engine/data/Json.h"
 #include "engine/platform/FileUtils.h"
 #include "toolkit/QXLayerJson.h"
+#include "toolkit/QXLayerJson1x.h"
+#include "toolkit/QXLayerJson2x.h"
 #include "toolkit/QXLayerJsonPreload.h"
 
 using namespace engine;
@@ -17,39 +19,6 @@ using namespace engine;
 namespace {
 
 constexpr const char* kLogTag = "QXLayerJsonPreload";
-
-struct TypeName {
-    const char* name;
-    JsonNodeType type;
-};
-
-// "ctype" of the newer format and "classname" of the older one; exact, case-sensitive matches.
-constexpr TypeName kCTypes[] = {
-    {"PanelObjectData", JsonNodeTypeLayer},         {"LayerObjectData", JsonNodeTypeLayer},
-    {"SingleNodeObjectData", JsonNodeTypeLayer},    {"SpriteObjectData", JsonNodeTypeSprite},
-    {"HVSpriteObjectData", JsonNodeTypeSprite},     {"ButtonObjectData", JsonNodeTypeButton},
-    {"TextObjectData", JsonNodeTypeLabel},          {"HVSpineObjectData", JsonNodeTypeSpine},
-    {"TextBMFontObjectData", JsonNodeTypeBMFont},   {"ScrollViewObjectData", JsonNodeTypeScrollView},
-    {"ListViewObjectData", JsonNodeTypeListView},   {"PageViewObjectData", JsonNodeTypePageView},
-    {"ImageViewObjectData", JsonNodeTypeImageView}, {"ParticleObjectData", JsonNodeTypeParticle},
-    {"ProjectNodeObjectData", JsonNodeTypeLayerJson}, {"GameMapObjectData", JsonNodeTypeTMXTiledMap},
-};
-
-constexpr TypeName kClassNames[] = {
-    {"Panel", JsonNodeTypeLayer},           {"ImageView", JsonNodeTypeSprite},
-    {"Button", JsonNodeTypeButton},         {"Label", JsonNodeTypeLabel},
-    {"HVSpineView", JsonNodeTypeSpine},     {"LabelBMFont", JsonNodeTypeBMFont},
-    {"ScrollView", JsonNodeTypeScrollView}, {"ListView", JsonNodeTypeListView},
-    {"PageView", JsonNodeTypePageView},
-};
-
-template <size_t N>
-JsonNodeType kindOf(const TypeName (&table)[N], const char* name) {
-    if (!name) return JsonNodeTypeNone;
-    for (const TypeName& entry : table)
-        if (std::strcmp(entry.name, name) == 0) return entry.type;
-    return JsonNodeTypeNone;
-}
 
 // The first `from` replaced by `to`; the path unchanged when it has none.
 std::string replaceFirst(std::string path, const char* from, const char* to) {
@@ -97,7 +66,7 @@ void scanNewerFormat(const Json* root, PreloadJsonResourceInfo& info) {
     while (!stack.empty()) {
         const Json* node = stack.back();
         stack.pop_back();
-        const JsonNodeType kind = kindOf(kCTypes, Json_getString(node, "ctype", nullptr));
+        const JsonNodeType kind = QXLayerJson2x::getJsonNodeType(Json_getString(node, "ctype", nullptr));
         if ((kind == JsonNodeTypeSprite || kind == JsonNodeTypeSpine) &&
             (QXLayerJson::Json_getBool(node, "EditorOnly", false) || QXLayerJson::Json_getBool(node, "LayoutOnly", false)))
             continue;  // with its whole subtree
@@ -157,7 +126,7 @@ void scanOlderFormat(const Json* root, const std::string& file, PreloadJsonResou
     while (!stack.empty()) {
         const Json* widget = stack.back();
         stack.pop_back();
-        const JsonNodeType kind = kindOf(kClassNames, Json_getString(widget, "classname", nullptr));
+        const JsonNodeType kind = QXLayerJson1x::getJsonNodeType(Json_getString(widget, "classname", nullptr));
         const Json* options = Json_getItem(widget, "options");
         if (kind == JsonNodeTypeSpine) {
             const char* property = Json_getString(options, "customProperty", nullptr);
