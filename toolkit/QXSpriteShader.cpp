@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Texture2D.h"
 
@@ -20,16 +21,8 @@ std::unordered_map<std::string, engine::GLProgram*>& programCache() {
 
 }  // namespace
 
-const char* const QXSpriteShaderGray::kFragmentSource = R"(
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() {
-    vec4 c = v_color * texture2D(u_texture, v_texCoord);
-    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    gl_FragColor = vec4(g, g, g, c.a);
-}
-)";
+// The engine's grey program text: one grey look for toolkit nodes and nine-slice sprites alike.
+const char* const QXSpriteShaderGray::kFragmentSource = engine::GLProgram::FRAGMENT_SOURCE_POSITION_TEXTURE_GRAY;
 
 engine::GLProgram* QXSpriteShader::addShader(const char* name, const char* fragmentSource) {
     if (!name) return nullptr;
@@ -50,7 +43,17 @@ engine::GLProgram* QXSpriteShader::getShader(const char* name) {
     return it == cache.end() ? nullptr : it->second;
 }
 
-engine::GLProgram* QXSpriteShaderGray::getShader() { return addShader(kName, kFragmentSource); }
+// The engine's own grey program object, so greyed sprites, image views and nine-slice sprites share
+// one program state and batch together.
+engine::GLProgram* QXSpriteShaderGray::getShader() {
+    if (engine::GLProgram* program = QXSpriteShader::getShader(kName)) return program;
+    engine::GLProgram* program = engine::GLProgramCache::getInstance()->getGLProgram(
+        engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_GRAY_NO_MVP);
+    if (!program) return nullptr;
+    program->retain();
+    programCache().emplace(kName, program);
+    return program;
+}
 
 void QXSpriteShaderGray::onInit() { setGrayEnabled(true, true); }
 
@@ -58,7 +61,7 @@ void QXSpriteShaderGray::onInit() { setGrayEnabled(true, true); }
 
 bool QXSpriteShader::initWithTexture(engine::Texture2D* texture, const engine::Rect& rect, bool rotated) {
     if (!QXSpriteBlendEquation::initWithTexture(texture, rect, rotated)) return false;
-    engine::GLProgram* program = addShader(getShaderName(), getShaderFrag());
+    engine::GLProgram* program = getProgram();
     if (!program) return false;
     if (!_ownState || _ownState->getGLProgram() != program) _ownState.reset(engine::GLProgramState::create(program));
     _maskLocation = program->getUniformLocation("u_mask");

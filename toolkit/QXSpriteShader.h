@@ -43,6 +43,8 @@ public:
 
     virtual const char* getShaderFrag() const = 0;
     virtual const char* getShaderName() const = 0;
+    // The program this effect draws with: its fragment source linked once under its name.
+    virtual engine::GLProgram* getProgram() const { return addShader(getShaderName(), getShaderFrag()); }
     // Hooks, doing nothing here: after the shader set-up; the parameters to write before each
     // draw; after the program is set; at the start of each draw.
     virtual void onInit() {}
@@ -78,7 +80,7 @@ class QXSpriteShaderGray : public QXSpriteShader {
 public:
     static constexpr const char* kName = "gray";
     static const char* const kFragmentSource;
-    // addShader ("gray", kFragmentSource).
+    // The engine's grey program, kept under "gray".
     static engine::GLProgram* getShader();
 
     static QXSpriteShaderGray* create(const std::string& file) { return createEffect<QXSpriteShaderGray>(file); }
@@ -88,6 +90,7 @@ public:
 
     const char* getShaderFrag() const override { return kFragmentSource; }
     const char* getShaderName() const override { return kName; }
+    engine::GLProgram* getProgram() const override { return getShader(); }
     // setGrayEnabled (true, true).
     void onInit() override;
 };

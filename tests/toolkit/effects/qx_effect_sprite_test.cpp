@@ -7,6 +7,7 @@
 #include "../sprites/SpriteTestSupport.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "support/Pixels.h"
 #include "toolkit/QXSpriteShader.h"
@@ -60,6 +61,13 @@ TEST_F(QXEffectSpriteTest, GreySpriteTurnsRedTintIntoItsLuminance) {
     EXPECT_EQ(sprite->getGLProgramState()->getGLProgram(), QXSpriteShaderGray::getShader());
     sprite->setColor(Color3B::RED);
     EXPECT_COLOR_NEAR(show(sprite).at(4, 4), Rgba(76, 76, 76, 255), 1);
+
+    // A greyed nine-slice sprite draws with the same program, so the two batch together.
+    engine::Scale9Sprite* slice = engine::Scale9Sprite::createWithTexture(solidTexture(8, 8, Color4B::WHITE),
+        engine::Rect(0, 0, 8, 8), engine::Rect(2, 2, 4, 4));
+    ASSERT_NE(slice, nullptr);
+    slice->setState(engine::Scale9Sprite::State::GRAY);
+    EXPECT_EQ(slice->getGLProgramState()->getGLProgram(), QXSpriteShaderGray::getShader());
 }
 
 // Sprite red (or grey), mask as given; expectations from the usual blend-mode formulas.
