@@ -58,7 +58,8 @@ void writePicture(const std::string& path, uint32_t seed) {
 std::string skeletonJson() {
     std::string bones = "{ \"name\": \"root\" }", slots, skin, keys;
     for (int b = 0; b < kBones; ++b) {
-        const std::string name = "b" + std::to_string(b), parent = b ? "b" + std::to_string(b - 1) : "root";
+        const std::string name = std::string("b") + std::to_string(b),
+                          parent = b ? std::string("b") + std::to_string(b - 1) : std::string("root");
         bones += ", { \"name\": \"" + name + "\", \"parent\": \"" + parent + "\", \"length\": 10, \"x\": 10, \"rotation\": 5 }";
         slots += std::string(b ? ", " : "") + "{ \"name\": \"" + name + "\", \"bone\": \"" + name + "\", \"attachment\": \"r" +
                  std::to_string(b) + "\" }";
@@ -77,7 +78,7 @@ std::string skeletonJson() {
 std::string atlasText(const std::string& page) {
     std::string text = "\n" + page + "\nsize: 256,256\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     for (int b = 0; b < kBones; ++b)
-        text += "r" + std::to_string(b) + "\n  rotate: false\n  xy: " + std::to_string((b % 8) * 32) + ", " +
+        text += std::string("r") + std::to_string(b) + "\n  rotate: false\n  xy: " + std::to_string((b % 8) * 32) + ", " +
                 std::to_string((b / 8) * 32) + "\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n";
     return text;
 }

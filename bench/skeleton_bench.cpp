@@ -39,8 +39,9 @@ constexpr int kFrames = 600;
 std::string atlasText() {
     std::string text = "\npage.png\nsize: 1024,1024\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     for (int i = 0; i < kSlots; ++i)
-        text += "r" + std::to_string(i) + "\n  rotate: false\n  xy: " + std::to_string(i * 40) +
-                ", 0\n  size: 40, 40\n  orig: 40, 40\n  offset: 0, 0\n  index: -1\n";
+        text += engine::stringFormat("r%d\n  rotate: false\n  xy: %d, 0\n  size: 40, 40\n  orig: 40, 40\n"
+                                     "  offset: 0, 0\n  index: -1\n",
+                                     i, i * 40);
     return text;
 }
 
@@ -48,7 +49,7 @@ std::string skeletonJson() {
     std::string j = "{ \"skeleton\": { \"spine\": \"3.4.02\" }, \"bones\": [ { \"name\": \"root\" }";
     for (int i = 1; i < kBones; ++i)  // a tree of short chains
         j += ", { \"name\": \"b" + std::to_string(i) + "\", \"parent\": \"" +
-             (i % 5 == 1 ? std::string("root") : "b" + std::to_string(i - 1)) +
+             (i % 5 == 1 ? std::string("root") : engine::stringFormat("b%d", i - 1)) +
              "\", \"length\": 20, \"x\": 20, \"rotation\": " + std::to_string(i * 7 % 60) + " }";
     j += " ], \"slots\": [ ";
     for (int i = 0; i < kSlots; ++i)

@@ -23,7 +23,8 @@ public:
     static std::string languageName(int language);
 
     // Where the device's language number comes from when none is stored. The host installs the
-    // platform's answer at start-up; until then the device counts as English (0).
+    // platform's answer (the process's locale) at start-up; until then, and in tests, the device
+    // counts as English (0).
     static void setDeviceLanguageSource(std::function<int()> source);
 
 private:

@@ -8,7 +8,9 @@
 #include "engine/platform/Director.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scheduler/Scheduler.h"
 #include "toolkit/QXActionSetEnabled.h"
@@ -59,16 +61,39 @@ void applyGrayProgramToPlainChild(Node* child, bool grey) {
     if (dynamic_cast<engine::Sprite*>(child)) applyGrayProgram(child, grey);
 }
 
-// ---- Copies of plain children for cloneSubNodes: a new sprite on the same texture (and
-// rectangle) with the same blend function. Gradient layers, colour layers and nine-slice sprites
-// are copied too once the engine layer offers them; until then they are skipped like any other
-// plain child.
+// ---- Copies of plain children for cloneSubNodes (not recursive): an engine sprite on the same
+// texture (and rectangle) with the same blend function, a gradient layer, a colour layer, or a
+// nine-slice sprite on the same picture with the same cap insets, size and slicing switch. Other
+// plain children are not copied.
 Node* copyPlainChild(Node* child) {
     if (auto* sprite = dynamic_cast<engine::Sprite*>(child)) {
         engine::Sprite* copy = engine::Sprite::create();
         if (!copy) return nullptr;
         copy->initWithTexture(sprite->getTexture(), sprite->getTextureRect(), sprite->isTextureRectRotated());
         copy->setBlendFunc(sprite->getBlendFunc());
+        return copy;
+    }
+    if (auto* gradient = dynamic_cast<engine::LayerGradient*>(child)) {
+        engine::LayerGradient* copy = engine::LayerGradient::create(
+            engine::Color4B(gradient->getStartColor(), gradient->getStartOpacity()),
+            engine::Color4B(gradient->getEndColor(), gradient->getEndOpacity()), gradient->getVector());
+        if (copy) copy->setContentSize(gradient->getContentSize());
+        return copy;
+    }
+    if (auto* layer = dynamic_cast<engine::LayerColor*>(child)) {
+        const engine::Size& size = layer->getContentSize();
+        return engine::LayerColor::create(engine::Color4B(layer->getColor(), layer->getOpacity()), size.width,
+                                          size.height);
+    }
+    if (auto* slices = dynamic_cast<engine::Scale9Sprite*>(child)) {
+        engine::Scale9Sprite* copy = engine::Scale9Sprite::create();
+        if (!copy) return nullptr;
+        if (slices->getTexture())
+            copy->initWithTexture(slices->getTexture(), slices->getTextureRect(), false, slices->getCapInsets());
+        else
+            copy->setCapInsets(slices->getCapInsets());
+        copy->setScale9Enabled(slices->isScale9Enabled());
+        copy->setContentSize(slices->getContentSize());
         return copy;
     }
     return nullptr;

@@ -42,9 +42,7 @@ QXLayer::QXLayer() {
     _afterDrawCommand.func = [this] { onAfterDraw(); };
 }
 
-QXLayer::~QXLayer() {
-    if (_protectedNode) _protectedNode->setParent(nullptr);
-}
+QXLayer::~QXLayer() = default;
 
 bool QXLayer::init() { return engine::Layer::init(); }
 
@@ -138,31 +136,6 @@ void QXLayer::visit(engine::Renderer* renderer, const engine::Mat4& parentTransf
     renderer->addCommand(&_afterDrawCommand);
 }
 
-void QXLayer::visitOwnContent(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) {
-    draw(renderer, transform, flags);
-    if (_protectedNode) _protectedNode->visit(renderer, transform, flags);
-}
-
-// ---------------------------------------------------------------- protected node
-
-Node* QXLayer::getProtectedNode() {
-    if (_protectedNode) return _protectedNode.get();
-    Node* node = Node::create();
-    node->setCascadeColorEnabled(true);
-    node->setCascadeOpacityEnabled(true);
-    node->setParent(this);
-    _protectedNode.reset(node);
-    if (_cascadeOpacityEnabled) node->updateDisplayedOpacity(_displayedOpacity);
-    if (_cascadeColorEnabled) node->updateDisplayedColor(_displayedColor);
-    node->setCameraMask(getCameraMask(), true);
-    // Made on a running layer: its content runs at once.
-    if (_running) {
-        node->onEnter();
-        node->onEnterTransitionDidFinish();
-    }
-    return node;
-}
-
 // ---------------------------------------------------------------- rectangles
 
 void QXLayer::initContentRectInWorldEdge(float*, float*, float*, float*) {}
@@ -225,54 +198,12 @@ QXBase* QXLayer::clone(bool copyCallbacks, bool cloneOtherChildren) {
 
 void QXLayer::onEnter() {
     doOnEnter();
-    engine::Layer::onEnter();
-    if (_protectedNode) _protectedNode->onEnter();
-}
-
-void QXLayer::onEnterTransitionDidFinish() {
-    engine::Layer::onEnterTransitionDidFinish();
-    if (_protectedNode) _protectedNode->onEnterTransitionDidFinish();
+    QXProtectedNodeHost::onEnter();
 }
 
 void QXLayer::onExit() {
     doOnExit();
-    engine::Layer::onExit();
-    if (_protectedNode) _protectedNode->onExit();
-}
-
-void QXLayer::onExitTransitionDidStart() {
-    engine::Layer::onExitTransitionDidStart();
-    if (_protectedNode) _protectedNode->onExitTransitionDidStart();
-}
-
-void QXLayer::cleanup() {
-    engine::Layer::cleanup();
-    if (_protectedNode) _protectedNode->cleanup();
-}
-
-void QXLayer::setCameraMask(unsigned short mask, bool applyChildren) {
-    engine::Layer::setCameraMask(mask, applyChildren);
-    if (_protectedNode) _protectedNode->setCameraMask(mask, applyChildren);
+    QXProtectedNodeHost::onExit();
 }
 
 void QXLayer::update(float dt) { engine::Layer::update(dt); }
-
-void QXLayer::updateDisplayedOpacity(uint8_t parentOpacity) {
-    engine::Layer::updateDisplayedOpacity(parentOpacity);
-    if (_protectedNode && _cascadeOpacityEnabled) _protectedNode->updateDisplayedOpacity(_displayedOpacity);
-}
-
-void QXLayer::updateDisplayedColor(const engine::Color3B& parentColor) {
-    engine::Layer::updateDisplayedColor(parentColor);
-    if (_protectedNode && _cascadeColorEnabled) _protectedNode->updateDisplayedColor(_displayedColor);
-}
-
-void QXLayer::setCascadeOpacityEnabled(bool enabled) {
-    engine::Layer::setCascadeOpacityEnabled(enabled);
-    if (!enabled && _protectedNode) _protectedNode->updateDisplayedOpacity(255);
-}
-
-void QXLayer::setCascadeColorEnabled(bool enabled) {
-    engine::Layer::setCascadeColorEnabled(enabled);
-    if (!enabled && _protectedNode) _protectedNode->updateDisplayedColor(engine::Color3B::WHITE);
-}

@@ -4,7 +4,8 @@
 //   - clipping: drawing limited to a clip area by the GL scissor test, set up and restored by two
 //     custom render commands around the layer's drawing. Clipped layers nest: an inner clip draws
 //     only where it meets the outer one, and nothing when they do not meet;
-//   - a protected background node, drawn after the children below z 0 and before the others;
+//   - a protected background node (QXProtectedNodeHost), drawn after the children below z 0 and
+//     before the others;
 //   - content rectangles from the toolkit children (the layer's hit area is the union of its
 //     toolkit children, not its content size);
 //   - texture load and unload down the toolkit subtree, and cloning.
@@ -13,8 +14,9 @@
 #include "engine/scene/Layer.h"
 #include "toolkit/QXBase.h"
 #include "toolkit/QXCaptureFlags.h"
+#include "toolkit/QXProtectedNode.h"
 
-class QXLayer : public engine::Layer, public QXBase {
+class QXLayer : public QXProtectedNodeHost<engine::Layer>, public QXBase {
 public:
     static QXLayer* create();
 
@@ -33,11 +35,6 @@ public:
     bool isClipAreaInParentSpace() const { return _clipAreaInParentSpace; }
     // The clip area in frame pixels as computed at the last draw (zero when it met nothing).
     const engine::Rect& getScissorRect() const { return _scissorRect; }
-
-    // ---------------------------------------------------------------- protected node
-    // Created on first use: a plain node with cascading colour and opacity.
-    engine::Node* getProtectedNode();
-    bool hasProtectedNode() const { return _protectedNode.get() != nullptr; }
 
     // ---------------------------------------------------------------- rectangles
     // A hook that may widen the content rectangle before the children are added to it; the
@@ -69,22 +66,14 @@ public:
     int getQXInstanceTypeHint() const override { return QXInstanceTypeLayer; }
 
     // ---------------------------------------------------------------- engine hooks
+    // The mix-in's doOnEnter (doOnExit) first, then the engine's and the protected node's. The
+    // other forwarding hooks come from QXProtectedNodeHost.
     void onEnter() override;
-    void onEnterTransitionDidFinish() override;
     void onExit() override;
-    void onExitTransitionDidStart() override;
-    void cleanup() override;
-    void setCameraMask(unsigned short mask, bool applyChildren = true) override;
     // Forwards to the engine's per-frame step (screens call it first from their own).
     void update(float dt) override;
     // Clipping on: the scissor set-up and restore commands around the engine's visit.
     void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
-    // The layer's own drawing, then the protected node.
-    void visitOwnContent(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    void updateDisplayedColor(const engine::Color3B& parentColor) override;
-    void setCascadeOpacityEnabled(bool enabled) override;
-    void setCascadeColorEnabled(bool enabled) override;
 
 protected:
     // The scissor set-up and its restoration, run by the two custom commands.
@@ -101,5 +90,4 @@ protected:
     engine::Rect _previousScissorBox;
     engine::CustomCommand _beforeDrawCommand;
     engine::CustomCommand _afterDrawCommand;
-    engine::RefPtr<engine::Node> _protectedNode;
 };

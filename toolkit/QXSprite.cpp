@@ -66,9 +66,7 @@ QXSprite::QXSprite() {
     _cascadeColorEnabled = true;
 }
 
-QXSprite::~QXSprite() {
-    if (_protectedNode) _protectedNode->setParent(nullptr);
-}
+QXSprite::~QXSprite() = default;
 
 // ---------------------------------------------------------------- picture loading
 
@@ -231,81 +229,14 @@ QXBase* QXSprite::clone(bool copyCallbacks, bool cloneOtherChildren) {
     return copy;
 }
 
-// ---------------------------------------------------------------- protected node
-
-Node* QXSprite::getProtectedNode() {
-    if (_protectedNode) return _protectedNode.get();
-    Node* node = Node::create();
-    node->setCascadeColorEnabled(true);
-    node->setCascadeOpacityEnabled(true);
-    node->setParent(this);
-    _protectedNode.reset(node);
-    if (_cascadeOpacityEnabled) node->updateDisplayedOpacity(_displayedOpacity);
-    if (_cascadeColorEnabled) node->updateDisplayedColor(_displayedColor);
-    node->setCameraMask(getCameraMask(), true);
-    // Made on a running sprite (a title set on a shown button): its content runs at once.
-    if (_running) {
-        node->onEnter();
-        node->onEnterTransitionDidFinish();
-    }
-    return node;
-}
-
 // ---------------------------------------------------------------- engine hooks
 
 void QXSprite::onEnter() {
     doOnEnter();
-    engine::Sprite::onEnter();
-    if (_protectedNode) _protectedNode->onEnter();
-}
-
-void QXSprite::onEnterTransitionDidFinish() {
-    engine::Sprite::onEnterTransitionDidFinish();
-    if (_protectedNode) _protectedNode->onEnterTransitionDidFinish();
+    QXProtectedNodeHost::onEnter();
 }
 
 void QXSprite::onExit() {
     doOnExit();
-    engine::Sprite::onExit();
-    if (_protectedNode) _protectedNode->onExit();
-}
-
-void QXSprite::onExitTransitionDidStart() {
-    engine::Sprite::onExitTransitionDidStart();
-    if (_protectedNode) _protectedNode->onExitTransitionDidStart();
-}
-
-void QXSprite::cleanup() {
-    engine::Sprite::cleanup();
-    if (_protectedNode) _protectedNode->cleanup();
-}
-
-void QXSprite::setCameraMask(unsigned short mask, bool applyChildren) {
-    engine::Sprite::setCameraMask(mask, applyChildren);
-    if (_protectedNode) _protectedNode->setCameraMask(mask, applyChildren);
-}
-
-void QXSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
-    engine::Sprite::updateDisplayedOpacity(parentOpacity);
-    if (_protectedNode && _cascadeOpacityEnabled) _protectedNode->updateDisplayedOpacity(_displayedOpacity);
-}
-
-void QXSprite::updateDisplayedColor(const Color3B& parentColor) {
-    engine::Sprite::updateDisplayedColor(parentColor);
-    if (_protectedNode && _cascadeColorEnabled) _protectedNode->updateDisplayedColor(_displayedColor);
-}
-
-void QXSprite::setCascadeOpacityEnabled(bool enabled) {
-    engine::Sprite::setCascadeOpacityEnabled(enabled);
-    if (!enabled && _protectedNode) _protectedNode->updateDisplayedOpacity(255);
-}
-
-void QXSprite::setCascadeColorEnabled(bool enabled) {
-    engine::Sprite::setCascadeColorEnabled(enabled);
-    if (!enabled && _protectedNode) _protectedNode->updateDisplayedColor(Color3B::WHITE);
-}
-
-void QXSprite::visitOwnContent(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) {
-    draw(renderer, transform, flags);
-    if (_protectedNode) _protectedNode->visit(renderer, transform, flags);
+    QXProtectedNodeHost::onExit();
 }

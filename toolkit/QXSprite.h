@@ -15,11 +15,9 @@
 // Every texture swap of an existing sprite keeps its anchor point, opacity, colour and both
 // flips; the content size follows the new picture. A load that fails keeps the old picture.
 //
-// Protected node: an optional node drawn over the sprite's own picture and under its children of
-// local z 0 and above (children below z 0, the picture, the protected node, the other children).
-// It follows the sprite's transform, running state,
-// displayed colour and opacity without being one of its children (getChildren does not list it;
-// its parent is the sprite, so world conversions inside it are right).
+// Protected node (QXProtectedNodeHost): an optional node drawn over the sprite's own picture and
+// under its children of local z 0 and above (children below z 0, the picture, the protected node,
+// the other children), following the sprite without being one of its children.
 //
 // Main thread only.
 #include <functional>
@@ -27,13 +25,14 @@
 
 #include "engine/scene/Sprite.h"
 #include "toolkit/QXBase.h"
+#include "toolkit/QXProtectedNode.h"
 
 namespace engine {
 class SpriteFrame;
 class Texture2D;
 }  // namespace engine
 
-class QXSprite : public engine::Sprite, public QXBase {
+class QXSprite : public QXProtectedNodeHost<engine::Sprite>, public QXBase {
 public:
     // The picture of a sprite whose own picture is not loaded.
     static constexpr const char* kPlaceholderFile = "base/none.png";
@@ -117,25 +116,11 @@ public:
     QXBase* clone(bool copyCallbacks, bool cloneOtherChildren) override;
     int getQXInstanceTypeHint() const override { return QXInstanceTypeSprite; }
 
-    // ---------------------------------------------------------------- protected node
-    bool hasProtectedNode() const { return _protectedNode.get() != nullptr; }
-    // Created on first use: a plain node with cascading colour and opacity.
-    engine::Node* getProtectedNode();
-
     // ---------------------------------------------------------------- engine hooks
+    // The mix-in's doOnEnter (doOnExit) first, then the engine's and the protected node's. The
+    // other forwarding hooks come from QXProtectedNodeHost.
     void onEnter() override;
-    void onEnterTransitionDidFinish() override;
     void onExit() override;
-    void onExitTransitionDidStart() override;
-    void cleanup() override;
-    // The picture, then the protected node (between the children below z 0 and the others).
-    void visitOwnContent(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    void updateDisplayedColor(const engine::Color3B& parentColor) override;
-    // Switching a cascade off also resets the protected node's displayed value.
-    void setCascadeOpacityEnabled(bool enabled) override;
-    void setCascadeColorEnabled(bool enabled) override;
-    void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
 protected:
     // Straight alpha for one synchronous load while active: the engine's premultiply switch is a
@@ -160,5 +145,4 @@ protected:
     std::string _spriteFileName;
     bool _spriteLoaded = true;
     bool _fromSpriteFrame = false;
-    engine::RefPtr<engine::Node> _protectedNode;
 };

@@ -27,6 +27,7 @@ void ActionInterval::step(float dt) {
 }
 
 void ActionInterval::advanceTo(double time) {
+    if (time >= _duration - kActionTimeEpsilon) time = std::max(time, exactDuration());
     _elapsed = time;
     _stepped = true;
     applyTime(time);

@@ -36,6 +36,10 @@ protected:
     // Applies the state at `time` seconds (advanceTo has recorded it in _elapsed). Leaves call
     // update(progressAt(time)); composites distribute the time over their children.
     virtual void applyTime(double time) { update(progressAt(time)); }
+    // The length in exact seconds. Composites add up their children in double, and the float
+    // duration may round below that sum by more than kActionTimeEpsilon (long sequences, large
+    // repeat counts): reaching the float end then still means reaching this one.
+    virtual double exactDuration() const { return _duration; }
 
     double _elapsed = 0;
     bool _stepped = false;
@@ -88,6 +92,7 @@ public:
 
 protected:
     void applyTime(double time) override;
+    double exactDuration() const override { return _ends.empty() ? 0.0 : _ends.back(); }
 
 private:
     void startChild(size_t index);
@@ -163,6 +168,7 @@ public:
 
 protected:
     void applyTime(double time) override;
+    double exactDuration() const override { return _bodyDuration * _times; }
 
 private:
     FiniteTimeAction* _inner = nullptr;

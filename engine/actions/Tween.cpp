@@ -182,11 +182,60 @@ float bezierAt(float a, float b, float c, float d, float t) {
     return u * u * u * a + 3 * t * u * u * b + 3 * t * t * u * c + t * t * t * d;
 }
 
+namespace {
+
+double cubicAt(double a, double b, double c, double d, double s) {
+    double u = 1 - s;
+    return u * u * u * a + 3 * s * u * u * b + 3 * s * s * u * c + s * s * s * d;
+}
+
+double cubicSlope(double a, double b, double c, double d, double s) {
+    double u = 1 - s;
+    return 3 * u * u * (b - a) + 6 * u * s * (c - b) + 3 * s * s * (d - c);
+}
+
+// The editor's custom curve maps time (x) to progress (y): find the curve parameter s whose x is
+// the time t, then give that point's y. With every x in [0, 1] (clamped so) x rises with s, so
+// Newton's method from s = t usually lands in a few steps; where the slope vanishes or a step
+// leaves [0, 1], bisection finishes the job.
+float bezierEase(const float* p, float t) {
+    const double x0 = std::clamp(p[0], 0.0f, 1.0f), x1 = std::clamp(p[2], 0.0f, 1.0f);
+    const double x2 = std::clamp(p[4], 0.0f, 1.0f), x3 = std::clamp(p[6], 0.0f, 1.0f);
+    const double target = std::clamp(static_cast<double>(t), 0.0, 1.0);
+    constexpr double kTolerance = 1e-10;
+    double s = target;
+    bool solved = false;
+    for (int i = 0; i < 8; ++i) {
+        double error = cubicAt(x0, x1, x2, x3, s) - target;
+        if (std::fabs(error) < kTolerance) {
+            solved = true;
+            break;
+        }
+        double slope = cubicSlope(x0, x1, x2, x3, s);
+        if (std::fabs(slope) < 1e-6) break;
+        s -= error / slope;
+        if (s < 0 || s > 1) break;
+    }
+    if (!solved) {
+        double lo = 0, hi = 1;
+        s = target;
+        for (int i = 0; i < 60 && hi - lo > kTolerance; ++i) {
+            s = (lo + hi) / 2;
+            double error = cubicAt(x0, x1, x2, x3, s) - target;
+            if (std::fabs(error) < kTolerance) break;
+            (error < 0 ? lo : hi) = s;
+        }
+    }
+    return static_cast<float>(cubicAt(p[1], p[3], p[5], p[7], s));
+}
+
+}  // namespace
+
 float tweenTo(int type, float t, const float* bezierPoints) {
     switch (type) {
         case CUSTOM_EASING:
             if (!bezierPoints) return t;
-            return bezierAt(bezierPoints[1], bezierPoints[3], bezierPoints[5], bezierPoints[7], t);
+            return bezierEase(bezierPoints, t);
         case Sine_EaseIn: return sineEaseIn(t);
         case Sine_EaseOut: return sineEaseOut(t);
         case Sine_EaseInOut: return sineEaseInOut(t);

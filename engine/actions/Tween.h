@@ -74,7 +74,8 @@ enum TweenType : int {
 };
 
 // The eased progress for a tween number. CUSTOM_EASING reads four points x0, y0 ... x3, y3 from
-// bezierPoints and gives the curve's y at parameter t (linear when bezierPoints is null). Any
+// bezierPoints, a curve from time (x) to progress (y), and gives its y where x is t (linear when
+// bezierPoints is null). Any
 // other number outside the table is linear. Elastic tweens use the default period.
 float tweenTo(int type, float t, const float* bezierPoints);
 

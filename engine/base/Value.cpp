@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 namespace engine {
@@ -62,12 +63,24 @@ double Value::asDouble() const {
     }
 }
 
+namespace {
+// Real numbers from outside files (a plist integer beyond the int range is kept as a double) are
+// cut to the target range: converting an out-of-range real to an integer is undefined.
+template <class Int>
+Int saturatingCast(double d) {
+    if (!(d == d)) return 0;
+    if (d <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
+    if (d >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
+    return static_cast<Int>(d);
+}
+}  // namespace
+
 int Value::asInt() const {
     switch (_type) {
         case Type::INTEGER: return _u.intVal;
         case Type::UNSIGNED: return static_cast<int>(_u.unsignedVal);
         case Type::STRING: return static_cast<int>(std::strtol(_str.c_str(), nullptr, 10));
-        default: return static_cast<int>(asDouble());
+        default: return saturatingCast<int>(asDouble());
     }
 }
 
@@ -76,7 +89,7 @@ unsigned int Value::asUnsignedInt() const {
         case Type::UNSIGNED: return _u.unsignedVal;
         case Type::INTEGER: return static_cast<unsigned int>(_u.intVal);
         case Type::STRING: return static_cast<unsigned int>(std::strtoul(_str.c_str(), nullptr, 10));
-        default: return static_cast<unsigned int>(asDouble());
+        default: return saturatingCast<unsigned int>(asDouble());
     }
 }
 

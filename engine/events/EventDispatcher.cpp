@@ -181,7 +181,8 @@ bool EventDispatcher::hasEventListener(const std::string& listenerID) const {
 
 // ---------------------------------------------------------------- ordering
 
-// The renderer's order: children with local z < 0, then the node, then the other children, each
+// The renderer's order: children with local z < 0, then the node (with the nodes it draws as its
+// own content, appendOwnContentNodes), then the other children, each
 // list sorted by local z and then arrival (the order sortAllChildren gives, computed here on a
 // copy so that a dispatch never reorders a list someone may be walking).
 void EventDispatcher::collectDrawOrder(Node* node, uint64_t& counter, DrawOrder& order) const {
@@ -201,6 +202,9 @@ void EventDispatcher::collectDrawOrder(Node* node, uint64_t& counter, DrawOrder&
     for (; i < list->size() && (*list)[i]->getLocalZOrder() < 0; ++i) collectDrawOrder((*list)[i], counter, order);
     if (_nodeListeners.count(node)) order.index[node] = counter;
     ++counter;
+    std::vector<Node*> ownContent;  // drawn with the node itself, before its other children
+    node->appendOwnContentNodes(ownContent);
+    for (Node* extra : ownContent) collectDrawOrder(extra, counter, order);
     for (; i < list->size(); ++i) collectDrawOrder((*list)[i], counter, order);
 }
 

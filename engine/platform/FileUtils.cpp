@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,8 +57,8 @@ void FileUtils::setResourceRoot(const std::string& root) {
         // Search paths that were relative to the old root move with it.
         for (auto& p : _searchPaths)
             if (p.compare(0, old.size(), old) == 0) p = _resourceRoot + p.substr(old.size());
+        purgeCachedEntries();
     }
-    purgeCachedEntries();
 }
 
 std::string FileUtils::getResourceRoot() const {
@@ -78,8 +79,8 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
         bool hasRoot = false;
         for (const auto& p : _searchPaths) hasRoot = hasRoot || p == _resourceRoot;
         if (!hasRoot) _searchPaths.push_back(_resourceRoot);
+        purgeCachedEntries();
     }
-    purgeCachedEntries();
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -92,8 +93,8 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
             _searchPaths.insert(_searchPaths.begin(), full);
         else
             _searchPaths.push_back(full);
+        purgeCachedEntries();
     }
-    purgeCachedEntries();
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {
@@ -117,16 +118,15 @@ std::string FileUtils::resolveLocked(const std::string& filename) const {
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return {};
+    // The search paths stay locked until the answer is cached: a change of paths waits for it and
+    // then purges, so no answer found with the old paths outlives the change.
+    std::shared_lock pathsLock(_mutex);
     {
         std::lock_guard lock(_cacheMutex);
         auto it = _cache.find(filename);
         if (it != _cache.end()) return it->second;
     }
-    std::string full;
-    {
-        std::shared_lock lock(_mutex);
-        full = resolveLocked(filename);
-    }
+    std::string full = resolveLocked(filename);
     // Only hits are cached: a file written later must still be found.
     if (!full.empty()) {
         std::lock_guard lock(_cacheMutex);
@@ -152,14 +152,24 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename, boo
     if (ok) *ok = false;
     std::string full = fullPathForFilename(filename);
     if (full.empty()) return data;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return data;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return data;
-    in.seekg(0, std::ios::beg);
-    data.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) {
+    int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return data;
+    // Only regular files: a folder opens too, and its reported size is meaningless.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return data;
+    }
+    data.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (done != data.size()) {
         data.clear();
         return data;
     }
@@ -209,6 +219,14 @@ bool FileUtils::writeFileAtomically(const std::string& data, const std::string& 
     if (!synced || ::rename(tmp.c_str(), fullPath.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;
+    }
+    // The rename itself lives in the folder: sync it too, or a power cut may bring the old file back.
+    size_t slash = fullPath.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fullPath.substr(0, slash);
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
     return true;
 }

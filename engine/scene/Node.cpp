@@ -160,10 +160,11 @@ const Mat4& Node::getNodeToParentTransform() const {
         x += _anchorPointInPoints.x;
         y += _anchorPointInPoints.y;
     }
-    // Clockwise rotation of each axis: the x axis turns by rotationX, the y axis by rotationY.
+    // Rotation skews as the layout editor draws them: X is a horizontal skew that turns the y
+    // axis, Y a vertical one that turns the x axis, each clockwise; equal values rotate.
     float rx = -degreesToRadians(_rotationX), ry = -degreesToRadians(_rotationY);
     float cx = std::cos(rx), sx = std::sin(rx), cy = std::cos(ry), sy = std::sin(ry);
-    AffineTransform rs{cx * _scaleX, sx * _scaleX, -sy * _scaleY, cy * _scaleY, 0, 0};
+    AffineTransform rs{cy * _scaleX, sy * _scaleX, -sx * _scaleY, cx * _scaleY, 0, 0};
     if (_skewX != 0 || _skewY != 0) {
         AffineTransform skew{1, std::tan(degreesToRadians(_skewY)), std::tan(degreesToRadians(_skewX)), 1, 0, 0};
         rs = rs * skew;
@@ -489,6 +490,17 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 // ---------------------------------------------------------------- scheduling
 
+namespace {
+// A node's keyed callback keeps the node alive through each call: it may remove itself.
+SchedulerFunc whileAlive(Node* node, const SchedulerFunc& callback) {
+    if (!callback) return {};
+    return [node, callback](float dt) {
+        RefPtr<Node> keep(node);
+        callback(dt);
+    };
+}
+}  // namespace
+
 void Node::setScheduler(Scheduler* scheduler) {
     if (!scheduler || scheduler == _scheduler) return;
     _scheduler->unscheduleAllForTarget(this);
@@ -520,20 +532,20 @@ void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector,
 void Node::unschedule(SEL_SCHEDULE selector) { _scheduler->unschedule(selector, this); }
 
 void Node::schedule(const std::function<void(float)>& callback, const std::string& key) {
-    _scheduler->schedule(callback, this, 0.0f, !_running, key);
+    _scheduler->schedule(whileAlive(this, callback), this, 0.0f, !_running, key);
 }
 
 void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
-    _scheduler->schedule(callback, this, interval, !_running, key);
+    _scheduler->schedule(whileAlive(this, callback), this, interval, !_running, key);
 }
 
 void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned int repeat, float delay,
                     const std::string& key) {
-    _scheduler->schedule(callback, this, interval, repeat, delay, !_running, key);
+    _scheduler->schedule(whileAlive(this, callback), this, interval, repeat, delay, !_running, key);
 }
 
 void Node::scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {
-    _scheduler->schedule(callback, this, 0.0f, 0, delay, !_running, key);
+    _scheduler->schedule(whileAlive(this, callback), this, 0.0f, 0, delay, !_running, key);
 }
 
 void Node::unschedule(const std::string& key) { _scheduler->unschedule(key, this); }

@@ -74,7 +74,8 @@ public:
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
 
-    // Degrees, clockwise. setRotation sets both rotation skews.
+    // Degrees, clockwise. setRotation sets both rotation skews. As in the layout editor, rotation
+    // skew X turns the node's y axis (a horizontal skew) and rotation skew Y its x axis.
     virtual void setRotation(float degrees);
     float getRotation() const { return _rotationX; }
     virtual void setRotationSkewX(float degrees);
@@ -200,6 +201,11 @@ public:
     virtual void visitOwnContent(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         draw(renderer, transform, flags);
     }
+    // Nodes that are not children but that visitOwnContent visits right after draw(), in the
+    // order it visits them (appended to out). Walks of the draw order (the touch dispatcher's
+    // ranking of listeners) follow them here, so an override of visitOwnContent that visits extra
+    // nodes should report them.
+    virtual void appendOwnContentNodes(std::vector<Node*>& /*out*/) const {}
     // The model-view used in the last visit.
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 

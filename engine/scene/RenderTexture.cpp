@@ -24,7 +24,21 @@ RenderTexture* RenderTexture::create(int width, int height, PixelFormat format, 
 RenderTexture::RenderTexture() = default;
 
 RenderTexture::~RenderTexture() {
-    if (_openPass) ENGINE_LOG("destroyed between begin and end");
+    if (_openPass) {
+        ENGINE_LOG("destroyed between begin and end");
+        end();
+    }
+    // The renderer's queue points into _passes and at the framebuffer: a pass still waiting there
+    // (drawn into, then dropped within one update) is executed now rather than left dangling.
+    bool queued = false;
+    for (const Pass& p : _passes) queued = queued || p.queued;
+    if (queued) {
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        if (renderer && !renderer->isRendering())
+            renderer->render();
+        else if (renderer)
+            ENGINE_LOG("destroyed while the renderer executes its drawing");
+    }
     if (_sprite) {
         _sprite->setParent(nullptr);
         _sprite->release();

@@ -11,7 +11,8 @@
 // A node visited this way draws with its own position, scale and rotation and without its
 // parents' transforms, whether or not it belongs to a scene; pass kFlagTransformDirty so that a
 // node last placed elsewhere computes its transform again. begin/end pairs may be repeated
-// (and nested with other render textures) before the renderer renders.
+// (and nested with other render textures) before the renderer renders. A render texture
+// destroyed while its drawing still waits in the queue has the renderer execute the queue first.
 //
 // The node shows its picture upright through getSprite(), centred on the node's position (the
 // node's content size is zero, so its anchor point does not shift the picture). The sprite's

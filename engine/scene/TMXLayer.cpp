@@ -83,18 +83,28 @@ int TMXLayer::tilesetFor(uint32_t gid) const {
     return -1;
 }
 
+bool TMXLayer::cellIndex(const Vec2& tileCoordinate, size_t* index) const {
+    // Compared as floats first: a coordinate far outside (or NaN) has no int to convert to.
+    if (!(tileCoordinate.x >= 0 && tileCoordinate.x < static_cast<float>(_width) && tileCoordinate.y >= 0 &&
+          tileCoordinate.y < static_cast<float>(_height)))
+        return false;
+    size_t x = static_cast<size_t>(tileCoordinate.x), y = static_cast<size_t>(tileCoordinate.y);
+    *index = y * static_cast<size_t>(_width) + x;
+    return true;
+}
+
 uint32_t TMXLayer::getTileGIDAt(const Vec2& tileCoordinate, uint32_t* flags) const {
-    int x = static_cast<int>(tileCoordinate.x), y = static_cast<int>(tileCoordinate.y);
     if (flags) *flags = 0;
-    if (tileCoordinate.x < 0 || tileCoordinate.y < 0 || x >= _width || y >= _height) return 0;
-    uint32_t gid = _tiles[static_cast<size_t>(y) * _width + x];
+    size_t index = 0;
+    if (!cellIndex(tileCoordinate, &index)) return 0;
+    uint32_t gid = _tiles[index];
     if (flags) *flags = gid & kTMXFlippedAllFlags;
     return gid & kTMXFlippedMask;
 }
 
 void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate) {
-    int x = static_cast<int>(tileCoordinate.x), y = static_cast<int>(tileCoordinate.y);
-    if (tileCoordinate.x < 0 || tileCoordinate.y < 0 || x >= _width || y >= _height) return;
+    size_t index = 0;
+    if (!cellIndex(tileCoordinate, &index)) return;
     int t = tilesetFor(gid & kTMXFlippedMask);
     if (t >= 0 && !_tilesets[static_cast<size_t>(t)].texture) {
         Tileset& set = _tilesets[static_cast<size_t>(t)];
@@ -105,7 +115,7 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate) {
         if (set.info.imageSize.width <= 0 || set.info.imageSize.height <= 0)
             set.info.imageSize = set.texture->getContentSize();
     }
-    _tiles[static_cast<size_t>(y) * _width + x] = gid;
+    _tiles[index] = gid;
     _quadsDirty = true;
 }
 

@@ -58,6 +58,8 @@ protected:
 
     void updateColor() override;
     int tilesetFor(uint32_t gid) const;
+    // The index in _tiles of the cell holding tileCoordinate; false outside the layer.
+    bool cellIndex(const Vec2& tileCoordinate, size_t* index) const;
     void rebuildQuads();
 
     std::string _layerName;

@@ -21,10 +21,12 @@ struct Scheduler::Timer {
     bool removed = false;
 
     void trigger(float dt) {
-        if (selector)
+        if (selector) {
+            RefPtr<Ref> keep(selectorTarget);  // the target may release itself in the call
             (selectorTarget->*selector)(dt);
-        else if (callback)
+        } else if (callback) {
             callback(dt);
+        }
     }
 
     // Returns after firing as many times as the elapsed time allows.
@@ -53,10 +55,12 @@ struct Scheduler::Timer {
         if (last) {
             // Keep the callable alive through its own call even though the timer is done.
             SchedulerFunc keep = callback;
-            if (selector)
+            if (selector) {
+                RefPtr<Ref> keepTarget(selectorTarget);
                 (selectorTarget->*selector)(dt);
-            else if (keep)
+            } else if (keep) {
                 keep(dt);
+            }
         } else {
             trigger(dt);
         }
@@ -65,6 +69,7 @@ struct Scheduler::Timer {
 
 struct Scheduler::UpdateEntry {
     void* target = nullptr;
+    Ref* keepAlive = nullptr;  // retained around each call
     std::function<void(float)> update;
     int priority = 0;
     uint64_t arrival = 0;
@@ -74,7 +79,12 @@ struct Scheduler::UpdateEntry {
 struct Scheduler::TargetEntry {
     void* target = nullptr;
     bool paused = false;
+    bool dead = false;  // dropped from _targets; swept from _targetOrder later
     std::vector<std::unique_ptr<Timer>> timers;
+
+    bool hasLiveTimers() const {
+        return std::any_of(timers.begin(), timers.end(), [](const auto& t) { return !t->removed; });
+    }
 };
 
 Scheduler::Scheduler() = default;
@@ -82,13 +92,19 @@ Scheduler::~Scheduler() = default;
 
 Scheduler::TargetEntry& Scheduler::targetEntry(void* target, bool paused) {
     auto it = _targets.find(target);
-    if (it != _targets.end()) return *it->second;
+    if (it != _targets.end()) {
+        // An entry left with nothing (its target may have died during this tick, and a new
+        // object taken its address) starts afresh, as a new entry would.
+        TargetEntry& entry = *it->second;
+        if (!entry.paused && !entry.hasLiveTimers() && !_updateByTarget.count(target)) entry.paused = paused;
+        return entry;
+    }
     auto entry = std::make_unique<TargetEntry>();
     entry->target = target;
     entry->paused = paused;
     TargetEntry& ref = *entry;
-    _targets.emplace(target, std::move(entry));
-    _targetOrder.push_back(target);
+    _targets.emplace(target, entry.get());
+    _targetOrder.push_back(std::move(entry));
     return ref;
 }
 
@@ -150,13 +166,15 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, boo
     schedule(selector, target, interval, kRepeatForever, 0.0f, paused);
 }
 
-void Scheduler::scheduleUpdateFunc(void* target, std::function<void(float)> update, int priority, bool paused) {
+void Scheduler::scheduleUpdateFunc(void* target, std::function<void(float)> update, int priority, bool paused,
+                                   Ref* keepAlive) {
     if (!target) return;
     auto found = _updateByTarget.find(target);
     if (found != _updateByTarget.end()) {
         UpdateEntry* e = found->second;
         if (e->priority == priority) {
             e->update = std::move(update);
+            e->keepAlive = keepAlive;
             return;
         }
         // A new priority moves the entry: drop the old one and add afresh.
@@ -166,6 +184,7 @@ void Scheduler::scheduleUpdateFunc(void* target, std::function<void(float)> upda
     targetEntry(target, paused);
     auto e = std::make_unique<UpdateEntry>();
     e->target = target;
+    e->keepAlive = keepAlive;
     e->update = std::move(update);
     e->priority = priority;
     e->arrival = _arrival++;
@@ -181,23 +200,27 @@ void Scheduler::scheduleUpdateFunc(void* target, std::function<void(float)> upda
 void Scheduler::unscheduleUpdate(void* target) {
     auto found = _updateByTarget.find(target);
     if (found == _updateByTarget.end()) return;
-    found->second->removed = true;
+    UpdateEntry* e = found->second;
+    e->removed = true;
     _updateByTarget.erase(found);
-    if (!_updating) collectGarbage();
+    if (_updating) return;
+    auto it = std::find_if(_updates.begin(), _updates.end(), [e](const auto& u) { return u.get() == e; });
+    if (it != _updates.end()) _updates.erase(it);
+    pruneTarget(target);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
     auto it = _targets.find(target);
     if (it == _targets.end()) return;
     if (Timer* t = findTimer(*it->second, key, nullptr)) t->removed = true;
-    if (!_updating) collectGarbage();
+    if (!_updating) pruneTarget(target);
 }
 
 void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
     auto it = _targets.find(target);
     if (it == _targets.end()) return;
     if (Timer* t = findTimer(*it->second, "", selector)) t->removed = true;
-    if (!_updating) collectGarbage();
+    if (!_updating) pruneTarget(target);
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
@@ -207,7 +230,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
         it->second->paused = false;
     }
     unscheduleUpdate(target);
-    if (!_updating) collectGarbage();
+    if (!_updating) pruneTarget(target);
 }
 
 void Scheduler::unscheduleAll() {
@@ -216,6 +239,7 @@ void Scheduler::unscheduleAll() {
         entry->paused = false;
     }
     for (auto& e : _updates) e->removed = true;
+    for (auto& e : _pendingUpdates) e->removed = true;
     _updateByTarget.clear();
     if (!_updating) collectGarbage();
 }
@@ -239,7 +263,7 @@ void Scheduler::pauseTarget(void* target) {
 void Scheduler::resumeTarget(void* target) {
     auto it = _targets.find(target);
     if (it != _targets.end()) it->second->paused = false;
-    if (!_updating) collectGarbage();
+    if (!_updating) pruneTarget(target);
 }
 
 bool Scheduler::isTargetPaused(void* target) const {
@@ -262,18 +286,18 @@ void Scheduler::update(float dt) {
         if (e->removed) continue;
         auto t = _targets.find(e->target);
         if (t != _targets.end() && t->second->paused) continue;
-        // The entry may be replaced inside its own call; keep the callable alive.
+        // The entry may be replaced inside its own call; keep the callable alive, and the target.
         std::function<void(float)> fn = e->update;
+        RefPtr<Ref> keep(e->keepAlive);
         fn(dt);
     }
 
     // Timers, target by target in the order they were first scheduled.
+    // Entries are neither dropped nor swept during the tick; new ones are appended and wait.
     const size_t targetCount = _targetOrder.size();
-    for (size_t i = 0; i < targetCount && i < _targetOrder.size(); ++i) {
-        auto it = _targets.find(_targetOrder[i]);
-        if (it == _targets.end()) continue;
-        TargetEntry* entry = it->second.get();
-        if (entry->paused) continue;
+    for (size_t i = 0; i < targetCount; ++i) {
+        TargetEntry* entry = _targetOrder[i].get();
+        if (entry->dead || entry->paused) continue;
         const size_t timerCount = entry->timers.size();
         for (size_t k = 0; k < timerCount; ++k) {
             Timer* timer = entry->timers[k].get();
@@ -301,21 +325,41 @@ void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> e) {
     _updates.insert(pos, std::move(e));
 }
 
+void Scheduler::dropEntry(std::unordered_map<const void*, TargetEntry*>::iterator it) {
+    it->second->dead = true;
+    _targets.erase(it);
+    ++_deadTargets;
+}
+
+void Scheduler::pruneTarget(const void* target) {
+    auto it = _targets.find(target);
+    if (it == _targets.end()) return;
+    auto& timers = it->second->timers;
+    std::erase_if(timers, [](const auto& t) { return t->removed; });
+    if (!timers.empty() || it->second->paused || _updateByTarget.count(target)) return;
+    dropEntry(it);
+    // Sweep once the dead make up half the list: each drop stays constant time on average.
+    if (_deadTargets > 32 && _deadTargets * 2 > _targetOrder.size()) {
+        std::erase_if(_targetOrder, [](const auto& e) { return e->dead; });
+        _deadTargets = 0;
+    }
+}
+
 void Scheduler::collectGarbage() {
     for (auto& e : _pendingUpdates) insertUpdate(std::move(e));
     _pendingUpdates.clear();
-    _updates.erase(std::remove_if(_updates.begin(), _updates.end(), [](const auto& e) { return e->removed; }),
-                   _updates.end());
-    for (auto it = _targets.begin(); it != _targets.end();) {
-        auto& timers = it->second->timers;
-        timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->removed; }),
-                     timers.end());
-        bool keep = !timers.empty() || it->second->paused || _updateByTarget.count(it->first);
-        it = keep ? std::next(it) : _targets.erase(it);
+    std::erase_if(_updates, [](const auto& e) { return e->removed; });
+    for (auto& entry : _targetOrder) {
+        if (entry->dead) continue;
+        auto& timers = entry->timers;
+        std::erase_if(timers, [](const auto& t) { return t->removed; });
+        if (timers.empty() && !entry->paused && !_updateByTarget.count(entry->target))
+            dropEntry(_targets.find(entry->target));
     }
-    _targetOrder.erase(std::remove_if(_targetOrder.begin(), _targetOrder.end(),
-                                      [this](const void* t) { return _targets.count(t) == 0; }),
-                       _targetOrder.end());
+    if (_deadTargets > 0) {
+        std::erase_if(_targetOrder, [](const auto& e) { return e->dead; });
+        _deadTargets = 0;
+    }
 }
 
 }  // namespace engine

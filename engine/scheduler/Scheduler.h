@@ -1,14 +1,17 @@
 #pragma once
 // Timers and per-frame updates. Targets are any object (a node or a plain object), named by
-// address; the scheduler never retains them, so a target must unschedule itself before it dies
-// (Node does so in its destructor). Scheduling and unscheduling from inside a callback is safe:
-// removals take effect at once (a removed timer never fires again), additions from the next tick.
+// address; the scheduler does not keep them, so a target must unschedule itself before it dies
+// (Node does so in its destructor). A Ref target of a selector or a per-frame update (and a node
+// of its own keyed callbacks) is retained around each call, so it may remove or release itself
+// inside the call. Scheduling and unscheduling from inside a callback is safe: removals take
+// effect at once (a removed timer never fires again), additions from the next tick.
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -47,9 +50,13 @@ public:
     // Per-frame update(dt) of the target, ordered by priority (lower first), then by arrival.
     template <class T>
     void scheduleUpdate(T* target, int priority, bool paused) {
-        scheduleUpdateFunc(target, [target](float dt) { target->update(dt); }, priority, paused);
+        Ref* keepAlive = nullptr;
+        if constexpr (std::is_base_of_v<Ref, T>) keepAlive = target;
+        scheduleUpdateFunc(target, [target](float dt) { target->update(dt); }, priority, paused, keepAlive);
     }
-    void scheduleUpdateFunc(void* target, std::function<void(float)> update, int priority, bool paused);
+    // keepAlive, when given, is retained around each call of update.
+    void scheduleUpdateFunc(void* target, std::function<void(float)> update, int priority, bool paused,
+                            Ref* keepAlive = nullptr);
     void unscheduleUpdate(void* target);
 
     void unschedule(const std::string& key, void* target);
@@ -79,11 +86,18 @@ private:
     TargetEntry& targetEntry(void* target, bool paused);
     Timer* findTimer(const TargetEntry& entry, const std::string& key, SEL_SCHEDULE selector) const;
     void addTimer(void* target, bool paused, std::unique_ptr<Timer> timer);
+    // Drops removed timers and updates, and the targets left with nothing; outside update() only.
     void collectGarbage();
+    // The same for one target: what a call on that target leaves behind, in constant time.
+    void pruneTarget(const void* target);
+    void dropEntry(std::unordered_map<const void*, TargetEntry*>::iterator it);
     void insertUpdate(std::unique_ptr<UpdateEntry> e);
 
-    std::unordered_map<const void*, std::unique_ptr<TargetEntry>> _targets;
-    std::vector<const void*> _targetOrder;       // timers fire target by target in scheduling order
+    std::unordered_map<const void*, TargetEntry*> _targets;  // the live entries
+    // Owns the entries; timers fire target by target in this order (first scheduled first).
+    // Dropped entries stay, marked dead, until enough of them gather to be swept in one pass.
+    std::vector<std::unique_ptr<TargetEntry>> _targetOrder;
+    size_t _deadTargets = 0;
     std::vector<std::unique_ptr<UpdateEntry>> _updates;  // sorted by priority, then arrival
     std::vector<std::unique_ptr<UpdateEntry>> _pendingUpdates;
     std::unordered_map<const void*, UpdateEntry*> _updateByTarget;

@@ -17,6 +17,23 @@ struct PageTexture {
     bool failed = false;
 };
 
+// Pages carry no mipmaps, and a mipmapped filter on a texture without them leaves it
+// incomplete (drawn black): such filters use their filtering within one level.
+GLenum glFilter(AtlasFilter filter) {
+    switch (filter) {
+        case AtlasFilter::Nearest:
+        case AtlasFilter::MipMapNearestNearest:
+        case AtlasFilter::MipMapNearestLinear: return GL_NEAREST;
+        case AtlasFilter::Linear:
+        case AtlasFilter::MipMap:
+        case AtlasFilter::MipMapLinearNearest:
+        case AtlasFilter::MipMapLinearLinear: break;
+    }
+    return GL_LINEAR;
+}
+
+GLenum glWrap(AtlasWrap wrap) { return wrap == AtlasWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE; }
+
 }  // namespace
 
 TextureCacheAtlasLoader* TextureCacheAtlasLoader::getShared() {
@@ -58,6 +75,13 @@ Texture2D* TextureCacheAtlasLoader::getPageTexture(const AtlasPage& page) {
         ENGINE_LOG("atlas page picture cannot be loaded: %s", record->path.c_str());
         return nullptr;
     }
+    // The page's filtering and wrapping, as its header asks.
+    Texture2D::TexParams params;
+    params.minFilter = glFilter(page.minFilter);
+    params.magFilter = glFilter(page.magFilter);
+    params.wrapS = glWrap(page.uWrap);
+    params.wrapT = glWrap(page.vWrap);
+    texture->setTexParameters(params);
     record->texture.reset(texture);
     return texture;
 }

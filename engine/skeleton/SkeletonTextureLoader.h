@@ -35,8 +35,9 @@ public:
     AtlasTexture load(const AtlasPage& page, const std::string& path) override;
     void unload(const AtlasPage& page) override;
 
-    // Main thread. The page's texture (retained by the page from the first call on); null when
-    // the page has none or its picture cannot be loaded (logged once).
+    // Main thread. The page's texture (retained by the page from the first call on), given the
+    // page's filter and wrap when first taken; null when the page has none or its picture cannot
+    // be loaded (logged once).
     static Texture2D* getPageTexture(const AtlasPage& page);
 
 private:

@@ -35,9 +35,11 @@ void Frame::apply(Frame* nextFrame, float percent) {
 }
 
 float Frame::tweenPercent(float percent) const {
-    const float* points = nullptr;
-    if (_tweenType == tween::CUSTOM_EASING && _easingParams.size() >= kBezierParams) points = _easingParams.data();
-    return tween::tweenTo(_tweenType, percent, points);
+    if (_tweenType == tween::CUSTOM_EASING) {
+        return tween::tweenTo(tween::CUSTOM_EASING, percent,
+                              _easingParams.size() >= kBezierParams ? _easingParams.data() : nullptr);
+    }
+    return tween::tweenTo(_tweenType, percent, nullptr);
 }
 
 void Frame::copyFrameProperties(const Frame* from) {

@@ -6,9 +6,10 @@
 // (visibility, z-order, texture, event, inner action) change only at their own frame.
 //
 // Easing: the tween type follows the usual numbering of engine/actions/Tween.h (0 linear, 1 to
-// 30 the In, Out and InOut curves, -1 a custom cubic Bezier whose y values are read from the
-// easing parameters x0, y0, x1, y1, x2, y2, x3, y3). A custom easing with fewer than eight
-// parameters is linear.
+// 30 the In, Out and InOut curves, -1 a custom cubic Bezier through the easing parameters x0, y0,
+// x1, y1, x2, y2, x3, y3, read as the editor draws it: x is time, y is progress, so the eased
+// value at time t is the y of the curve's point whose x is t). A custom easing with fewer than
+// eight parameters is linear.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "host/native/HostLoop.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "bridge/QXUtils.h"
@@ -11,6 +13,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/renderer/EglContext.h"
 #include "engine/scene/Scene.h"
+#include "foundation/ConfigLanguageSetting.h"
 
 namespace host {
 namespace {
@@ -47,7 +50,28 @@ bool launchEmptyScene() {
 
 engine::GLView* view() { return Director::getInstance()->getOpenGLView(); }
 
+// The locale that names the language of messages, in the order the C library consults them.
+std::string processLocale() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return value;
+    }
+    return {};
+}
+
 }  // namespace
+
+int languageOfLocale(const std::string& locale) {
+    // "ll_CC.codeset@modifier": only the language part counts.
+    const std::string_view language = std::string_view(locale).substr(0, locale.find_first_of("_.@-"));
+    static constexpr std::pair<std::string_view, int> kLanguages[] = {
+        {"en", 0}, {"zh", 1}, {"fr", 2}, {"it", 3}, {"de", 4},  {"es", 5},  {"nl", 6},
+        {"ru", 7}, {"ko", 8}, {"ja", 9}, {"hu", 10}, {"pt", 11}, {"ar", 12},
+    };
+    for (const auto& [code, number] : kLanguages)
+        if (language == code) return number;
+    return 0;
+}
 
 void setApplicationHooks(ApplicationHooks hooks) { s_hooks = std::move(hooks); }
 
@@ -82,6 +106,8 @@ bool start(int frameWidth, int frameHeight, bool virtualClock) {
     }
     // Frames are drawn into the context's default framebuffer, which screenshots read.
     if (s_gl) director->initRendering(s_gl);
+    // Asked only while no language is stored, as the device's glue answers on a phone.
+    ConfigLanguageSetting::setDeviceLanguageSource([] { return languageOfLocale(processLocale()); });
     bool launched = s_hooks.didFinishLaunching ? s_hooks.didFinishLaunching() : launchEmptyScene();
     s_started = launched;
     return launched;

@@ -28,10 +28,15 @@ void setScreenshotWriter(ScreenshotWriter writer);
 // Where the asset pack and the app's writable folder are (empty: keep the defaults). Before start.
 void setPaths(const std::string& assetsRoot, const std::string& writableDir);
 
+// The engine's language number of a POSIX locale name ("zh_CN.UTF-8" -> 1, "fr_FR" -> 2,
+// "ko" -> 8, ...), the device's language on this machine. English (0) for "C", "POSIX", the empty
+// name and languages the engine has no number for.
+int languageOfLocale(const std::string& locale);
+
 // Creates the GL context (headless, an offscreen default framebuffer) and the GL view of the
-// frame size (pixels), then launches the game. The clock is virtual
-// (advanced by each frame's dt, starting at a fixed date) or the real wall clock. False when the
-// frame size is unusable or the launch failed.
+// frame size (pixels), makes the process's locale the device's language, then launches the
+// game. The clock is virtual (advanced by each frame's dt, starting at a fixed date) or the real
+// wall clock. False when the frame size is unusable or the launch failed.
 bool start(int frameWidth, int frameHeight, bool virtualClock);
 bool isStarted();
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "FoundationTest.h"
+#include "engine/scene/Node.h"
+#include "foundation/GameManager.h"
 #include "foundation/GameSaveData.h"
 
 using namespace foundation_test;
@@ -169,4 +171,30 @@ TEST_F(GameSaveDataTest, StoredKeysReadTheirDefaultsAndWritesAreFlushed) {
     EXPECT_EQ(StoredKeys::heartNum.get(), 120);
     EXPECT_TRUE(StoredKeys::isPopedGiftGuide.get());
     EXPECT_EQ(saveData()->getGiftsPrice(), (Texts{"200", "250", "300"}));
+}
+
+TEST_F(GameSaveDataTest, GameManagerHoldsItsNodeUntilItLetsGoOfEverything) {
+    GameManager* manager = GameManager::getInstance();
+    EXPECT_EQ(manager, GameManager::getInstance());
+    engine::RefPtr<engine::Node> first(engine::Node::create()), second(engine::Node::create());
+    const unsigned int held = first->getReferenceCount();
+
+    manager->setNode(first.get(), 7);
+    EXPECT_EQ(first->getReferenceCount(), held + 1);
+    manager->getNodeNames() = {"a", "b"};
+    manager->getOpacities() = {255, 128};
+    manager->setNode(second.get(), 8);  // the node held before is let go
+    EXPECT_EQ(first->getReferenceCount(), held);
+    EXPECT_EQ(manager->getNode(), second.get());
+    EXPECT_EQ(manager->getTag(), 8);
+
+    manager->clear();
+    EXPECT_EQ(second->getReferenceCount(), held);
+    EXPECT_EQ(manager->getNode(), nullptr);
+    EXPECT_EQ(manager->getTag(), -1);
+    EXPECT_TRUE(manager->getNodeNames().empty() && manager->getOpacities().empty());
+    GameManager::destroy();
+    first.reset();
+    second.reset();
+    engine::AutoreleasePool::getInstance()->clear();
 }

@@ -532,3 +532,36 @@ TEST_F(QXBaseTouchTest, ListenersFollowAbilitiesAndTheStage) {
     tap({400, 300}, 1);
     EXPECT_EQ(rb.count("ended"), 1);
 }
+
+// A cancelled touch reports the cancel and then takes the ended path (a touch still within the
+// slop clicks); a silent cancel runs no hook, removes the press look and frees the touch.
+TEST_F(QXBaseTouchTest, CancelledTouchEndsThroughTheEndedPathAndSilentCancelRunsNoHook) {
+    auto* node = addNode({400, 300});
+    Recorder r;
+    r.attach(node, false);
+    down({400, 300});
+    touches().cancel(0, screen({405, 300}));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"cancelled", "click", "ended"}));
+    EXPECT_EQ(QXBase::globalMovingTouchId, -1);
+
+    r.events.clear();
+    engine::Touch* held = nullptr;
+    node->setOnTouchAble([&](Node*, QXTouchEvent* e) {
+        held = e->touch;
+        return true;
+    });
+    down({400, 300});
+    EXPECT_NE(node->getColor(), engine::Color3B::WHITE);  // pressed
+    node->cancelThisTouch(held);
+    EXPECT_EQ(node->getColor(), engine::Color3B::WHITE);
+    EXPECT_EQ(node->getOpacity(), 255);
+    EXPECT_FALSE(node->isTouching());
+    EXPECT_EQ(QXBase::globalMovingTouchId, -1);
+    move({430, 300});
+    up({400, 300});
+    stepFrames(2);
+    EXPECT_TRUE(r.events.empty());
+
+    tap({400, 300});  // the next touch starts afresh
+    EXPECT_EQ(r.count("click"), 1);
+}

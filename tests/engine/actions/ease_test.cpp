@@ -115,9 +115,10 @@ TEST(Tween, TimelineTweenNumbersSelectTheCurves) {
             EXPECT_EQ(tw::tweenTo(type, t, nullptr), byNumber[type](t)) << "tween " << type << " at " << t;
     for (int unknown : {31, 99, -2}) EXPECT_EQ(tw::tweenTo(unknown, 0.3f, nullptr), 0.3f);
 
-    // Custom: the y of the Bezier through the four points, at parameter t.
+    // Custom: a curve from time (x) to progress (y); at t = 0.5 the curve's x is 0.5 where its
+    // parameter is about 0.6996, not 0.5 (x controls far from 1/3 and 2/3).
     const float points[8] = {0, 0, 0.25f, 0.1f, 0.25f, 1.0f, 1, 1};
-    EXPECT_NEAR(tw::tweenTo(tw::CUSTOM_EASING, 0.5f, points), 0.375f * 0.1f + 0.375f + 0.125f, 1e-6f);
+    EXPECT_NEAR(tw::tweenTo(tw::CUSTOM_EASING, 0.5f, points), 0.802403f, 1e-5f);
     EXPECT_FLOAT_EQ(tw::tweenTo(tw::CUSTOM_EASING, 1.0f, points), 1.0f);
     EXPECT_EQ(tw::tweenTo(tw::CUSTOM_EASING, 0.4f, nullptr), 0.4f);
 }

@@ -117,6 +117,36 @@ TEST_F(ActionTiming, RepeatCountsEachIterationOfTheLargestCount) {
     EXPECT_EQ(mover->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionTiming, LongCompositesEndWhereTheirChildrenEnd) {
+    // 100000 x 0.1 s adds up to more than the float duration holds (10000 s exactly): the repeat
+    // must still finish, and so must a sequence waiting on it.
+    Node* node = makeNode();
+    int after = 0;
+    Repeat* repeat = Repeat::create(DelayTime::create(0.1f), 100000);
+    ASSERT_LT(static_cast<double>(repeat->getDuration()), static_cast<double>(0.1f) * 100000 - kActionTimeEpsilon);
+    node->runAction(Sequence::create(repeat, CallFunc::create([&] { ++after; }), nullptr));
+    // Long frames: each step works off at most kMaxRepeatIterationsPerStep iterations.
+    for (int i = 0; i < 200 && node->getNumberOfRunningActions() > 0; ++i) manager->update(100.0f);
+    EXPECT_EQ(repeat->getIterationsDone(), 100000u);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+
+    // A sequence of children whose float sum rounds down ends too.
+    std::vector<FiniteTimeAction*> steps;
+    double sum = 0;
+    for (int i = 0; i < 10000; ++i) {
+        steps.push_back(DelayTime::create(0.1f));
+        sum += static_cast<double>(0.1f);
+    }
+    steps.push_back(CallFunc::create([&] { ++after; }));
+    Sequence* longSequence = Sequence::create(steps);
+    ASSERT_LT(static_cast<double>(longSequence->getDuration()), sum - kActionTimeEpsilon);
+    node->runAction(longSequence);
+    for (int i = 0; i < 100 && node->getNumberOfRunningActions() > 0; ++i) manager->update(50.0f);
+    EXPECT_EQ(after, 2);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionTiming, ZeroLengthRepeatsAreBoundedInEachStep) {
     const unsigned int cap = kMaxRepeatIterationsPerStep;
     struct Case {

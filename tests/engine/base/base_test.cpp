@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "engine/base/Clock.h"
@@ -77,6 +78,12 @@ TEST(Value, ConversionsAndContainers) {
     EXPECT_EQ(Value(true).asString(), "true");
     EXPECT_EQ(Value(7).asString(), "7");
     EXPECT_TRUE(Value(ValueMap{}).asValueVector().empty());
+    // Reals outside the integer range (a huge plist integer is kept as one) saturate.
+    EXPECT_EQ(Value(1e12).asInt(), INT_MAX);
+    EXPECT_EQ(Value(-1e12).asInt(), INT_MIN);
+    EXPECT_EQ(Value(-3.7).asInt(), -3);
+    EXPECT_EQ(Value(-1.0).asUnsignedInt(), 0u);
+    EXPECT_EQ(Value(1e12f).asUnsignedInt(), UINT_MAX);
 
     ValueMap m;
     m["list"] = Value(ValueVector{Value(1), Value("two")});

@@ -72,6 +72,11 @@ TEST_F(FileUtilsTest, MissingFilesAreEmptyAndToldApart) {
     EXPECT_EQ(fu->getStringFromFile("game/none.txt"), "late");
     EXPECT_TRUE(fu->isDirectoryExist("game"));
     EXPECT_FALSE(fu->isDirectoryExist("game/a.txt"));
+    // A folder resolves but is no file to read.
+    EXPECT_TRUE(fu->getDataFromFile("game/", &ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(fu->getStringFromFile("zh-cn", &ok), "");
+    EXPECT_FALSE(ok);
 }
 
 TEST_F(FileUtilsTest, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
@@ -98,4 +103,28 @@ TEST_F(FileUtilsThreadTest, ResolutionAgreesWithTheMainThread) {
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(FileUtilsThreadTest, AWorkerStillResolvingNeverUndoesASearchPathChange) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 3; ++t)
+        workers.emplace_back([&] {
+            while (!stop) {
+                fu->fullPathForFilename("game/a.txt");
+                std::this_thread::yield();  // leave the writer a gap: reader-preferring locks can starve it
+            }
+        });
+    int wrong = 0;
+    for (int i = 0; i < 300; ++i) {
+        bool chinese = i % 2 == 0;
+        if (chinese)
+            fu->addSearchPath("zh-cn/", true);
+        else
+            fu->setSearchPaths({""});
+        if (fu->getStringFromFile("game/a.txt") != (chinese ? "chinese" : "base")) ++wrong;
+    }
+    stop = true;
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(wrong, 0);
 }

@@ -51,9 +51,13 @@ TEST_F(NodeTest, WorldConversionsUnderAnchorScaleRotationAndSkew) {
     skewed->setSkewX(45);
     expectNear(skewed->convertToWorldSpace(Vec2(0, 10)), Vec2(10, 10));
 
-    // Rotation skews turn each axis on its own.
+    // Rotation skews turn one axis each, clockwise: X the y axis (a horizontal skew), Y the x axis.
     Node* rotSkew = Node::create();
     rotSkew->setRotationSkewX(90);
+    expectNear(rotSkew->convertToWorldSpace(Vec2(1, 0)), Vec2(1, 0));
+    expectNear(rotSkew->convertToWorldSpace(Vec2(0, 1)), Vec2(1, 0));
+    rotSkew->setRotationSkewX(0);
+    rotSkew->setRotationSkewY(90);
     expectNear(rotSkew->convertToWorldSpace(Vec2(1, 0)), Vec2(0, -1));
     expectNear(rotSkew->convertToWorldSpace(Vec2(0, 1)), Vec2(0, 1));
 }
@@ -164,6 +168,47 @@ TEST_F(NodeTest, ANodeFreedWhileScheduledNeverFires) {
     }
     stepFrames(3);
     EXPECT_EQ(fired, 0);
+}
+
+namespace {
+// Removes itself from its parent (dropping the last reference) and then touches its own state.
+class SelfRemovingNode : public Node {
+public:
+    static SelfRemovingNode* create() { return createObject<SelfRemovingNode>(); }
+    ~SelfRemovingNode() override { ++freed; }
+    void update(float) override { leave(); }
+    void tick(float) { leave(); }
+    void leave() {
+        removeFromParent();
+        ++calls;  // still this node's memory
+        ++total;
+    }
+    int calls = 0;
+    static inline int freed = 0;
+    static inline int total = 0;
+};
+}  // namespace
+
+TEST_F(NodeTest, ANodeMayRemoveAndFreeItselfInsideItsOwnScheduledCall) {
+    Scene* scene = runEmptyScene();
+    SelfRemovingNode::freed = SelfRemovingNode::total = 0;
+    auto add = [&] {
+        auto* n = SelfRemovingNode::create();
+        scene->addChild(n);
+        return n;
+    };
+    SelfRemovingNode* byUpdate = add();
+    SelfRemovingNode* bySelector = add();
+    SelfRemovingNode* byKey = add();
+    add();  // a control that stays
+    AutoreleasePool::getInstance()->clear();  // the scene now holds the last references
+    byUpdate->scheduleUpdate();
+    bySelector->schedule(schedule_selector(SelfRemovingNode::tick), 0.0f);
+    byKey->schedule([byKey](float) { byKey->leave(); }, "leave");
+    stepFrames(2);
+    EXPECT_EQ(SelfRemovingNode::total, 3);
+    EXPECT_EQ(SelfRemovingNode::freed, 3);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
 }
 
 TEST_F(NodeTest, ScenesAndLayersTakeTheWindowSize) {

@@ -244,6 +244,39 @@ TEST_F(RenderTextureTest, NestedRenderTexturesAndOneShownInsideAnother) {
     EXPECT_COLOR_NEAR(p.at(1, 1), kBlue, 0);
 }
 
+TEST_F(RenderTextureTest, OneDestroyedWhileItsDrawingIsQueuedLeavesTheFrameIntact) {
+    // A picture cleared (queued) and then replaced in the same update, as a canvas does when it
+    // is cleared and resized: the old render texture goes while its pass waits in the queue.
+    Sprite* before = solidSprite(Color4B(0, 0, 255, 255), 8, 8, Vec2(10, 10));
+    _scene->addChild(before);
+    RenderTexture* old = RenderTexture::create(16, 16);
+    ASSERT_NE(old, nullptr);
+    _scene->addChild(old);
+    stepFrames(1);  // drains the autorelease pool: the scene holds the only reference
+    ASSERT_EQ(old->getReferenceCount(), 1u);
+
+    Sprite* into = solidSprite(Color4B(255, 0, 0, 255), 4, 4, Vec2(8, 8));
+    renderer().clear(Color4F(0, 0, 0, 0));
+    before->visit(&renderer(), Mat4::IDENTITY, kFlagTransformDirty);  // screen content queued first
+    drawInto(old, into);
+    old->removeFromParent();  // destroyed here, its pass still queued
+    renderer().render();      // what was queued before it still draws, nothing dangles
+    PixelBuffer f = readFrame();
+    EXPECT_COLOR_NEAR(f.at(10, 10), kBlue, 2);
+    EXPECT_EQ(renderer().getQueuedCommandCount(), 0u);
+
+    // One dropped between begin and end closes its pass: later drawing reaches the screen again.
+    auto* open = new RenderTexture();
+    ASSERT_TRUE(open->initWithWidthAndHeight(8, 8, RenderTexture::PixelFormat::RGBA8888, 0));
+    open->begin();
+    open->release();
+    renderer().clear(Color4F(0, 0, 0, 0));
+    before->visit(&renderer(), Mat4::IDENTITY, kFlagTransformDirty);
+    renderer().render();
+    EXPECT_COLOR_NEAR(readFrame().at(10, 10), kBlue, 2);
+    before->removeFromParent();
+}
+
 TEST_F(RenderTextureTest, WithoutARendererNothingIsDrawnAndNothingBreaks) {
     Director::getInstance()->shutdownRendering();
     RenderTexture* rt = RenderTexture::create(8, 8);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/TMXLayer.h"
@@ -88,6 +90,14 @@ TEST_F(TileMapTest, TilesChangeAndBatch) {
     TMXLayer* ground = map->getLayer("ground");
     ground->setTileGID(6 | kTMXTileVerticalFlag, Vec2(0, 0));
     ground->removeTileAt(Vec2(1, 1));
+    // Coordinates off the layer, however far (a point converted from a touch), change and find nothing.
+    const std::vector<uint32_t> before = ground->getTiles();
+    for (const Vec2& outside : {Vec2(-0.5f, 0), Vec2(3, 0), Vec2(0, 2), Vec2(1e30f, 0), Vec2(0, -1e30f),
+                                Vec2(std::nanf(""), 0)}) {
+        ground->setTileGID(3, outside);
+        EXPECT_EQ(ground->getTileGIDAt(outside), 0u);
+    }
+    EXPECT_EQ(ground->getTiles(), before);
     renderer().resetStats();
     drawAlone(map);
     EXPECT_EQ(renderer().getStats().drawCalls, 1u);  // one tileset: one batch

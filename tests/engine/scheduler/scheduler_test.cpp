@@ -100,6 +100,38 @@ TEST(Scheduler, UpdateAddedOrRemovedDuringATickIsSafe) {
     EXPECT_EQ(log, (std::vector<std::string>{"a", "adder", "c"}));
 }
 
+TEST(Scheduler, ATargetDroppedDuringATickStartsAfreshWhenItsAddressIsReused) {
+    Scheduler s;
+    int owner = 0, reused = 0;
+    int oldRuns = 0, newRuns = 0;
+    std::vector<std::string> log;
+    s.schedule([&](float) { ++oldRuns; }, &reused, 0, false, "old");
+    s.schedule([&](float) {
+        // As when an object dies and a new one, not yet running, takes its address.
+        s.unscheduleAllForTarget(&reused);
+        s.schedule([&](float) { ++newRuns; }, &reused, 0, true, "new");
+        s.unschedule("driver", &owner);
+    }, &owner, 0, false, "driver");
+    for (int i = 0; i < 3; ++i) s.update(kDt);
+    EXPECT_EQ(oldRuns, 1);
+    EXPECT_EQ(newRuns, 0);
+    EXPECT_TRUE(s.isTargetPaused(&reused));
+    s.resumeTarget(&reused);
+    s.update(kDt);
+    EXPECT_EQ(newRuns, 1);
+
+    // unscheduleAll inside a tick also drops the updates that tick added.
+    Updatable u{&log, "u"};
+    s.schedule([&](float) {
+        s.scheduleUpdate(&u, 0, false);
+        s.unscheduleAll();
+    }, &owner, 0, false, "wipe");
+    s.update(kDt);
+    s.update(kDt);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(s.isUpdateScheduled(&u));
+}
+
 TEST(Scheduler, PauseResumeAndSelectors) {
     Scheduler s;
     Target t;

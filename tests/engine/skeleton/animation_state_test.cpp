@@ -227,6 +227,16 @@ TEST_F(SkeletonAnimationState, EventsFireWhenTheirTimeIsCrossed) {
     auto lines = logged("4:0:");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "4:0:complete:1");
+
+    // Played backwards (looping, from far into it) no key is crossed forwards: no events.
+    reset();
+    TrackEntry* reverse = state->setAnimation(0, "beats", true);
+    reverse->setTime(1000 - 0.01f);
+    reverse->setTimeScale(-1);
+    step(1);  // the first application plays from the start of the pass to the time set
+    log.clear();
+    step(6);
+    EXPECT_EQ(logged(":0:e"), std::vector<std::string>{});
 }
 
 TEST_F(SkeletonAnimationState, FinishedOneShotHoldsItsPoseOverLowerTracks) {

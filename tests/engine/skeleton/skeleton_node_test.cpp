@@ -10,8 +10,11 @@
 #include "engine/base/Ref.h"
 #include "engine/platform/Director.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonNode.h"
+#include "engine/skeleton/SkeletonTextureLoader.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
@@ -154,6 +157,39 @@ TEST_F(SkeletonNodeDrawTest, RegionAttachmentIsDrawnWhereItsBoneAndRegionPlaceIt
     EXPECT_COLOR_NEAR(frame.at(85, 86), Rgba(255, 255, 255, 255), 0);
     EXPECT_COLOR_NEAR(frame.at(13, 86), Rgba(255, 0, 0, 255), 0);
     EXPECT_EQ(frame.countNonTransparent(), 80u * 60u);
+}
+
+// Each page texture gets the filter and wrap of its page header (a mipmapped filter its
+// in-level one: pages have no mipmaps).
+TEST_F(SkeletonNodeDrawTest, PageTexturesTakeTheFilterAndWrapOfTheirPage) {
+    const std::string text =
+        "\npatient.png\nsize: 256,128\nformat: RGBA8888\nfilter: MipMapLinearNearest,Linear\nrepeat: none\n"
+        "a\n  rotate: false\n  xy: 0, 0\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n  index: -1\n"
+        "\npatient2.png\nsize: 128,64\nformat: RGBA4444\nfilter: Nearest,Nearest\nrepeat: xy\n"
+        "b\n  rotate: false\n  xy: 0, 0\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n  index: -1\n";
+    std::unique_ptr<skeleton::Atlas> atlas = skeleton::Atlas::createFromText(
+        text, std::string(CLINIC_TEST_DATA_DIR) + "/skeleton", skeleton::TextureCacheAtlasLoader::getShared());
+    ASSERT_TRUE(atlas);
+    Texture2D* linear = skeleton::TextureCacheAtlasLoader::getPageTexture(atlas->getPage(0));
+    Texture2D* nearest = skeleton::TextureCacheAtlasLoader::getPageTexture(atlas->getPage(1));
+    ASSERT_NE(linear, nullptr);
+    ASSERT_NE(nearest, nullptr);
+    const Texture2D::TexParams a = linear->getTexParameters(), b = nearest->getTexParameters();
+    EXPECT_EQ(a.minFilter, static_cast<GLenum>(GL_LINEAR));
+    EXPECT_EQ(a.magFilter, static_cast<GLenum>(GL_LINEAR));
+    EXPECT_EQ(a.wrapS, static_cast<GLenum>(GL_CLAMP_TO_EDGE));
+    EXPECT_EQ(b.minFilter, static_cast<GLenum>(GL_NEAREST));
+    EXPECT_EQ(b.magFilter, static_cast<GLenum>(GL_NEAREST));
+    EXPECT_EQ(b.wrapS, static_cast<GLenum>(GL_REPEAT));
+    EXPECT_EQ(b.wrapT, static_cast<GLenum>(GL_REPEAT));
+    GLint applied = 0;
+    glBindTexture(GL_TEXTURE_2D, nearest->getName());
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &applied);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(applied, GL_NEAREST);
+    // Back to the defaults for the other tests of this binary, which share the cached pictures.
+    linear->setTexParameters({});
+    nearest->setTexParameters({});
 }
 
 // Four half-grey yellow overlays, one per blend mode, on a half-grey green base: each mode's GL

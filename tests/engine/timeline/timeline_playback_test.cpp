@@ -127,6 +127,44 @@ TEST_F(TimelineTween, CustomBezierEasingThroughPoints) {
     }
 }
 
+TEST_F(TimelineTween, CustomBezierSolvesTimeOnTheCurvesX) {
+    // The editor's curve maps time (x) to progress (y). Expected values come from solving the cubic
+    // x(s) = t in closed form and taking y(s); taking y at s = t instead misses them all.
+    const float times[] = {0.1f, 0.25f, 0.45f, 0.5f, 0.75f, 0.9f};
+    const struct {
+        const char* name;
+        std::vector<float> points;
+        float expected[6];
+    } curves[] = {
+        {"late control points", {0, 0, 0.9f, 0.1f, 0.1f, 0.9f, 1, 1},
+         {0.015259f, 0.060925f, 0.257379f, 0.5f, 0.939075f, 0.984741f}},
+        {"ease in", {0, 0, 0.42f, 0, 1, 1, 1, 1}, {0.017027f, 0.093465f, 0.263345f, 0.315357f, 0.621862f, 0.839428f}},
+        {"early control points", {0, 0, 0.05f, 0.7f, 0.1f, 1, 1, 1},
+         {0.621384f, 0.831530f, 0.935665f, 0.950247f, 0.990511f, 0.998666f}},
+        // x stands still at s = 0.5: Newton meets a zero slope there.
+        {"flat middle", {0, 0, 1, 0, 0, 1, 1, 1}, {0.003762f, 0.029725f, 0.176881f, 0.5f, 0.970275f, 0.996238f}},
+        // Control x outside [0, 1] is clamped to it (here to 1 and 0), keeping x monotonic.
+        {"clamped x", {0, 0, 1.5f, 0.2f, -0.5f, 0.8f, 1, 1},
+         {0.023009f, 0.073780f, 0.231505f, 0.5f, 0.926220f, 0.976991f}},
+        {"overshooting y", {0, 0, 0.8f, -0.5f, 0.95f, 1.5f, 1, 1},
+         {-0.051173f, -0.080929f, -0.013049f, 0.027418f, 0.422267f, 0.864602f}},
+    };
+    for (const auto& curve : curves) {
+        SCOPED_TRACE(curve.name);
+        RefPtr<PositionFrame> frame(PositionFrame::create());
+        frame->setTweenType(-1);
+        frame->setEasingParams(curve.points);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(frame->tweenPercent(times[i]), curve.expected[i], 2e-5f) << times[i];
+        EXPECT_FLOAT_EQ(frame->tweenPercent(0), 0);
+        EXPECT_FLOAT_EQ(frame->tweenPercent(1), 1);
+    }
+    // Fewer than four points: linear.
+    RefPtr<PositionFrame> frame(PositionFrame::create());
+    frame->setTweenType(-1);
+    frame->setEasingParams({0, 0, 0.9f, 0.1f, 1, 1});
+    EXPECT_FLOAT_EQ(frame->tweenPercent(0.25f), 0.25f);
+}
+
 TEST_F(TimelineTween, EveryFrameKindSetsItsProperty) {
     RefPtr<Node> root(Node::create());
     TextureProbe* sprite = TextureProbe::create();

@@ -7,6 +7,7 @@
 #include "../sprites/SpriteTestSupport.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "support/Pixels.h"
@@ -226,6 +227,74 @@ TEST_F(QXLayerTest, CloneCopiesSizeChildrenAndProtectedChildrenButNotTheClip) {
     EXPECT_EQ(copy->getProtectedNode()->getChildrenCount(), 1u);
 }
 
+// With cloneOtherChildren, plain sprites, colour and gradient layers and nine-slice sprites are
+// copied (one level, with their place and look); other plain nodes are not.
+TEST_F(QXLayerTest, CloneCopiesPlainSpritesColourLayersAndNineSlices) {
+    QXLayer* layer = addLayer();
+    engine::Texture2D* white = solidTexture(12, 12, Color4B::WHITE);
+    auto place = [&](engine::Node* n, int z, int tag) {
+        n->setPosition(3, 4);
+        n->setScale(2);
+        n->setRotationSkewX(10);
+        n->setRotationSkewY(20);
+        n->setAnchorPoint(Vec2(0.25f, 0.75f));
+        n->setVisible(false);
+        layer->addChild(n, z, tag);
+    };
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(white);
+    sprite->setBlendFunc(engine::BlendFunc::ADDITIVE);
+    sprite->addChild(engine::Sprite::createWithTexture(white));  // copies are not recursive
+    place(sprite, 1, 1);
+    place(engine::LayerColor::create(Color4B(10, 20, 30, 40), 7, 8), 2, 2);
+    engine::LayerGradient* gradient = engine::LayerGradient::create(Color4B(1, 2, 3, 4), Color4B(5, 6, 7, 8), Vec2(1, 0));
+    gradient->setContentSize(Size(9, 6));
+    place(gradient, 3, 3);
+    engine::Scale9Sprite* slices = engine::Scale9Sprite::createWithTexture(white, Rect(0, 0, 12, 12), Rect(4, 4, 4, 4));
+    slices->setScale9Enabled(false);
+    slices->setContentSize(Size(30, 20));
+    place(slices, 4, 4);
+    place(engine::Node::create(), 5, 5);
+
+    EXPECT_EQ(dynamic_cast<QXLayer*>(layer->clone(false, false))->getChildrenCount(), 0u);
+    auto* copy = dynamic_cast<QXLayer*>(layer->clone(false, true));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->getChildrenCount(), 4u);
+    for (engine::Node* c : copy->getChildren()) {
+        SCOPED_TRACE(c->getTag());
+        EXPECT_EQ(c->getLocalZOrder(), c->getTag());
+        EXPECT_EQ(c->getPosition(), Vec2(3, 4));
+        EXPECT_FLOAT_EQ(c->getScale(), 2);
+        EXPECT_FLOAT_EQ(c->getRotationSkewX(), 10);
+        EXPECT_FLOAT_EQ(c->getRotationSkewY(), 20);
+        EXPECT_EQ(c->getAnchorPoint(), Vec2(0.25f, 0.75f));
+        EXPECT_FALSE(c->isVisible());
+    }
+    auto* spriteCopy = dynamic_cast<engine::Sprite*>(copy->getChildByTag(1));
+    ASSERT_NE(spriteCopy, nullptr);
+    EXPECT_EQ(spriteCopy->getTexture(), white);
+    EXPECT_EQ(spriteCopy->getBlendFunc(), engine::BlendFunc::ADDITIVE);
+    EXPECT_EQ(spriteCopy->getChildrenCount(), 0u);
+    auto* colourCopy = dynamic_cast<engine::LayerColor*>(copy->getChildByTag(2));
+    ASSERT_NE(colourCopy, nullptr);
+    EXPECT_EQ(colourCopy->getContentSize(), Size(7, 8));
+    EXPECT_EQ(colourCopy->getColor(), engine::Color3B(10, 20, 30));
+    EXPECT_EQ(colourCopy->getOpacity(), 40);
+    auto* gradientCopy = dynamic_cast<engine::LayerGradient*>(copy->getChildByTag(3));
+    ASSERT_NE(gradientCopy, nullptr);
+    EXPECT_EQ(gradientCopy->getStartColor(), engine::Color3B(1, 2, 3));
+    EXPECT_EQ(gradientCopy->getStartOpacity(), 4);
+    EXPECT_EQ(gradientCopy->getEndColor(), engine::Color3B(5, 6, 7));
+    EXPECT_EQ(gradientCopy->getEndOpacity(), 8);
+    EXPECT_EQ(gradientCopy->getVector(), Vec2(1, 0));
+    EXPECT_EQ(gradientCopy->getContentSize(), Size(9, 6));
+    auto* slicesCopy = dynamic_cast<engine::Scale9Sprite*>(copy->getChildByTag(4));
+    ASSERT_NE(slicesCopy, nullptr);
+    EXPECT_EQ(slicesCopy->getTexture(), white);
+    EXPECT_EQ(slicesCopy->getCapInsets(), Rect(4, 4, 4, 4));
+    EXPECT_FALSE(slicesCopy->isScale9Enabled());
+    EXPECT_EQ(slicesCopy->getContentSize(), Size(30, 20));
+}
+
 TEST_F(QXLayerTest, ProtectedNodeRunsWithTheLayerAndFollowsItsColour) {
     QXLayer* layer = addLayer();
     engine::Node* holder = layer->getProtectedNode();  // made on a running layer
@@ -262,4 +331,52 @@ TEST_F(QXLayerTest, TrackBarMarksTheSelectedItem) {
     bar->setSelectedIndex(3);
     EXPECT_EQ(bar->getSelectedIndex(), -1);
     EXPECT_FALSE(bar->getMarker()->isVisible());
+}
+
+// Touches rank listeners in draw order: children from z 0 up, then the protected node's content,
+// then the owner, then its children below z 0 (all of them overlap; nothing swallows).
+TEST_F(QXLayerTest, TouchesReachTheProtectedNodeWhereItIsDrawn) {
+    std::string pic = picture("square.png", 20, 20, Color4B(255, 255, 255, 255));
+    for (bool layerOwner : {false, true}) {
+        SCOPED_TRACE(layerOwner ? "layer" : "sprite");
+        std::vector<std::string> order;
+        auto listen = [&](QXBase* base, const std::string& name) {
+            base->setTouchSwallowsTouches(false);
+            base->setOnTouchAble([&order, name](engine::Node*, QXTouchEvent*) {
+                order.push_back(name);
+                return true;
+            });
+            base->setOnClick([](engine::Node*, QXTouchEvent*) {});
+        };
+        auto sprite = [&](engine::Node* parent, const Vec2& at, int z, const std::string& name) {
+            QXSprite* s = QXSprite::create(pic, true);
+            s->setPosition(at);
+            parent->addChild(s, z);
+            listen(s, name);
+        };
+        engine::Node* owner;
+        engine::Node* protectedNode;
+        Vec2 centre;
+        if (layerOwner) {
+            QXLayer* layer = addLayer();
+            owner = layer;
+            protectedNode = layer->getProtectedNode();
+            centre = Vec2(32, 32);
+        } else {
+            QXSprite* s = QXSprite::create(pic, true);
+            s->setPosition(32, 32);
+            scene->addChild(s);
+            owner = s;
+            protectedNode = s->getProtectedNode();
+            centre = Vec2(10, 10);
+        }
+        listen(QXBase::convertToQXBase(owner), "owner");
+        sprite(owner, centre, 1, "above");
+        sprite(owner, centre, -1, "below");
+        sprite(protectedNode, centre, 0, "protected");
+        tap(Vec2(32, 32));
+        EXPECT_EQ(order, (std::vector<std::string>{"above", "protected", "owner", "below"}));
+        owner->removeFromParent();
+        QXBase::globalMovingTouchId = -1;
+    }
 }
