@@ -89,7 +89,8 @@ Node* copyPlainChild(Node* child) {
         engine::Scale9Sprite* copy = engine::Scale9Sprite::create();
         if (!copy) return nullptr;
         if (slices->getTexture())
-            copy->initWithTexture(slices->getTexture(), slices->getTextureRect(), false, slices->getCapInsets());
+            copy->initWithTexture(slices->getTexture(), slices->getTextureRect(), slices->isTextureRectRotated(),
+                                 slices->getCapInsets());
         else
             copy->setCapInsets(slices->getCapInsets());
         copy->setScale9Enabled(slices->isScale9Enabled());

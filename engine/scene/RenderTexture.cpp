@@ -211,6 +211,11 @@ void RenderTexture::visitOwnContent(Renderer* renderer, const Mat4& transform, u
     _sprite->visit(renderer, transform, flags);
 }
 
+// Touch listeners on the picture rank where it is drawn.
+void RenderTexture::appendOwnContentNodes(std::vector<Node*>& out) const {
+    if (_sprite) out.push_back(_sprite);
+}
+
 // The sprite is no child, but it runs (its actions, such as fades) with the node.
 void RenderTexture::onEnter() {
     Node::onEnter();

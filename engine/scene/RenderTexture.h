@@ -76,6 +76,7 @@ public:
 
     // ---- node
     void visitOwnContent(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void appendOwnContentNodes(std::vector<Node*>& out) const override;
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;

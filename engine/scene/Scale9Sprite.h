@@ -68,6 +68,8 @@ public:
 
     void setCapInsets(const Rect& capInsets);
     const Rect& getCapInsets() const { return _capInsets; }
+    // Whether the picture is stored turned in its texture (an atlas frame).
+    bool isTextureRectRotated() const { return _rotated; }
     void setScale9Enabled(bool enabled);
     bool isScale9Enabled() const { return _scale9Enabled; }
 

@@ -249,7 +249,8 @@ TEST_F(QXLayerTest, CloneCopiesPlainSpritesColourLayersAndNineSlices) {
     engine::LayerGradient* gradient = engine::LayerGradient::create(Color4B(1, 2, 3, 4), Color4B(5, 6, 7, 8), Vec2(1, 0));
     gradient->setContentSize(Size(9, 6));
     place(gradient, 3, 3);
-    engine::Scale9Sprite* slices = engine::Scale9Sprite::createWithTexture(white, Rect(0, 0, 12, 12), Rect(4, 4, 4, 4));
+    engine::Scale9Sprite* slices = engine::Scale9Sprite::create();
+    ASSERT_TRUE(slices->initWithTexture(white, Rect(0, 0, 12, 12), true, Rect(4, 4, 4, 4)));  // an atlas frame stored turned
     slices->setScale9Enabled(false);
     slices->setContentSize(Size(30, 20));
     place(slices, 4, 4);
@@ -291,6 +292,7 @@ TEST_F(QXLayerTest, CloneCopiesPlainSpritesColourLayersAndNineSlices) {
     ASSERT_NE(slicesCopy, nullptr);
     EXPECT_EQ(slicesCopy->getTexture(), white);
     EXPECT_EQ(slicesCopy->getCapInsets(), Rect(4, 4, 4, 4));
+    EXPECT_TRUE(slicesCopy->isTextureRectRotated());
     EXPECT_FALSE(slicesCopy->isScale9Enabled());
     EXPECT_EQ(slicesCopy->getContentSize(), Size(30, 20));
 }
