@@ -173,8 +173,20 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename, boo
         data.clear();
         return data;
     }
+    std::shared_ptr<const DataFilter> filter;
+    {
+        std::shared_lock lock(_mutex);
+        filter = _dataFilter;
+    }
+    if (filter) (*filter)(data);
     if (ok) *ok = true;
     return data;
+}
+
+void FileUtils::setDataFilter(DataFilter filter) {
+    auto next = filter ? std::make_shared<const DataFilter>(std::move(filter)) : nullptr;
+    std::unique_lock lock(_mutex);
+    _dataFilter = std::move(next);
 }
 
 std::string FileUtils::getStringFromFile(const std::string& filename, bool* ok) const {

@@ -3,6 +3,8 @@
 // order (the language folder sits in front), and the answer is cached. Every member is
 // thread-safe: the preloader's workers read and resolve files while the main thread plays.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -36,6 +38,12 @@ public:
     std::string getStringFromFile(const std::string& filename, bool* ok = nullptr) const;
     int64_t getFileSize(const std::string& filename) const;
 
+    // A step every whole-file read passes its bytes through before returning them (the asset
+    // unscrambler uses it). It runs on the reading thread, so it must be thread-safe; null, the
+    // default, returns the bytes as stored.
+    using DataFilter = std::function<void(std::vector<uint8_t>& data)>;
+    void setDataFilter(DataFilter filter);
+
     // Writes go to the exact path given (no search); parent folders must exist.
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
@@ -62,6 +70,7 @@ private:
     std::vector<std::string> _searchPaths;  // each absolute, ending in "/"
     mutable std::unordered_map<std::string, std::string> _cache;
     mutable std::mutex _cacheMutex;
+    std::shared_ptr<const DataFilter> _dataFilter;  // under _mutex; callers copy the pointer
     std::string _writablePath;
     std::string _temporaryPath;
 };
