@@ -6,7 +6,9 @@
 namespace engine::xml {
 
 void appendEscaped(std::string& out, std::string_view text, bool keepBlank) {
-    bool blank = keepBlank && !text.empty() && text.find_first_not_of(' ') == std::string_view::npos;
+    // NUL is dropped, so it does not count: "\0 \0" is written as a blank text too.
+    bool blank = keepBlank && text.find(' ') != std::string_view::npos &&
+                 text.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos;
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
         switch (c) {

@@ -127,6 +127,9 @@ TEST(PropertyList, WrittenMapsReadBackTheSame) {
     ValueMap other{{"f", Value(0.3f)}, {"u", Value(4000000000u)}, {"none", Value()},
                    {"ik", Value(ValueMapIntKey{{7, Value("seven")}})}};
     ValueMap back = PropertyList::valueMapFromString(PropertyList::toXml(other));
+    // NUL cannot be written: "\0 \0" comes back as its one space, still not empty.
+    EXPECT_EQ(PropertyList::valueMapFromString(PropertyList::toXml({{"nul", Value(std::string("\0 \0", 3))}}))["nul"],
+              Value(" "));
     EXPECT_EQ(back["f"].asFloat(), 0.3f);
     EXPECT_EQ(back["u"].asDouble(), 4000000000.0);
     EXPECT_EQ(back.count("none"), 0u);
