@@ -262,7 +262,12 @@ private:
                     _error = "skin " + skinName + ", slot " + slotName + ", attachment " + key + ": " + _error;
                     return false;
                 }
-                if (attachment) skin->addAttachment(slotIndex, key, std::move(attachment));
+                if (!attachment) continue;
+                // A repeated name replaces the earlier attachment: a link still pending for it
+                // would point at freed memory.
+                if (const Attachment* replaced = skin->getAttachment(slotIndex, key))
+                    std::erase_if(_links, [replaced](const PendingLink& link) { return link.mesh == replaced; });
+                skin->addAttachment(slotIndex, key, std::move(attachment));
             }
         }
         if (skinName == "default") _data->_defaultSkin = skin.get();

@@ -280,3 +280,23 @@ TEST(SkeletonJsonThread, ReadAndPlayFromSeveralThreads) {
     EXPECT_EQ(readsB, 8);
     EXPECT_EQ(traceA, traceB);
 }
+
+// A name repeated in one slot replaces the earlier attachment; a linked mesh replaced that way
+// must not be linked afterwards (its memory is gone).
+TEST(SkeletonJson, ARepeatedLinkedMeshNameKeepsTheLastOne) {
+    auto loaded = readInline(R"({
+      "bones": [ { "name": "root" } ],
+      "slots": [ { "name": "s", "bone": "root", "attachment": "r" } ],
+      "skins": { "default": { "s": {
+          "m": { "type": "mesh", "uvs": [0, 0, 1, 1, 1, 0], "triangles": [0, 1, 2], "vertices": [0, 0, 1, 1, 1, 0] },
+          "r": { "type": "linkedmesh", "parent": "m", "path": "m", "width": 1 },
+          "r": { "type": "linkedmesh", "parent": "m", "path": "m", "width": 2 } } } }
+    })", {"m"});
+    ASSERT_TRUE(loaded.data) << loaded.error;
+    const SkeletonData& data = *loaded.data;
+    const Skin* skin = data.getDefaultSkin();
+    auto* linked = dynamic_cast<const MeshAttachment*>(skin->getAttachment(data.findSlotIndex("s"), "r"));
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->getWidth(), 2);
+    EXPECT_EQ(linked->getParentMesh(), skin->getAttachment(data.findSlotIndex("s"), "m"));
+}
