@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/data/Base64.h"
 #include "engine/data/XmlText.h"
 #include "engine/platform/FileUtils.h"
 
@@ -17,34 +18,11 @@ namespace {
 
 constexpr int kMaxDepth = 128;
 
-int base64Digit(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
+// Plists wrap their data in white space; stray characters are skipped too.
 std::string decodeBase64(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    unsigned accumulator = 0;
-    int bits = 0;
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '=') break;
-        // White space (plists wrap their data) and stray characters are skipped.
-        int v = base64Digit(c);
-        if (v < 0) continue;
-        accumulator = ((accumulator << 6) | static_cast<unsigned>(v)) & 0xFFFFu;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((accumulator >> bits) & 0xFF);
-        }
-    }
-    return out;
+    std::vector<uint8_t> bytes;
+    codec::base64Decode(text, bytes, codec::Base64Stray::Skip);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 const char* textOf(const tinyxml2::XMLElement* e) {

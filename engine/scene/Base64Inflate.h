@@ -6,11 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace engine::codec {
+#include "engine/data/Base64.h"
 
-// Standard base64; white space and line breaks are skipped, decoding stops at '='. False on any
-// other character outside the alphabet (out then holds what came before it).
-bool base64Decode(std::string_view text, std::vector<uint8_t>& out);
+namespace engine::codec {
 
 // True when the bytes start like a gzip or zlib stream.
 bool looksCompressed(const uint8_t* data, size_t length);
