@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "DrawingTestHelpers.h"
 #include "engine/actions/ColorActions.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouch.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/FrameBuffer.h"
@@ -14,6 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "support/SceneGlTest.h"
+#include "support/TouchInjector.h"
 
 using namespace engine;
 using namespace draw_test;
@@ -292,3 +296,30 @@ TEST_F(RenderTextureTest, WithoutARendererNothingIsDrawnAndNothingBreaks) {
 }
 
 }  // namespace
+
+// Touch ranking follows the drawing: the picture sits between the children below and above it.
+TEST_F(RenderTextureTest, TouchesReachThePictureWhereItIsDrawn) {
+    RenderTexture* rt = RenderTexture::create(16, 16);
+    ASSERT_NE(rt, nullptr);
+    rt->setPosition(32, 32);
+    _scene->addChild(rt);
+    std::vector<std::string> order;
+    auto listen = [&](Node* node, const std::string& name) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(false);
+        l->onTouchBegan = [&order, name](Touch*, Event*) {
+            order.push_back(name);
+            return false;
+        };
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+    };
+    Node* above = Node::create();
+    Node* below = Node::create();
+    rt->addChild(above, 1);
+    rt->addChild(below, -1);
+    listen(above, "above");
+    listen(below, "below");
+    listen(rt->getSprite(), "picture");
+    testing_support::TouchInjector().tap(Vec2(32, 32));
+    EXPECT_EQ(order, (std::vector<std::string>{"above", "picture", "below"}));
+}
