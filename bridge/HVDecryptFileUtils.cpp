@@ -11,18 +11,17 @@ HVDecryptFileUtils* HVDecryptFileUtils::getInstance() {
 }
 
 void HVDecryptFileUtils::setDecryptKey(const std::string& text) {
-    if (text.empty()) {
-        _table.reset();
+    _enabled = !text.empty();
+    if (!_enabled) {
         engine::FileUtils::getInstance()->setDataFilter(nullptr);
         return;
     }
-    auto table = std::make_shared<const KeyTable>(keyTableFor(text));
-    _table = table;
-    engine::FileUtils::getInstance()->setDataFilter([table](std::vector<uint8_t>& data) { unpack(data, *table); });
+    engine::FileUtils::getInstance()->setDataFilter(
+        [table = keyTableFor(text)](std::vector<uint8_t>& data) { unpack(data, table); });
 }
 
 bool HVDecryptFileUtils::decrypt(std::vector<uint8_t>& data, const std::string& text) {
-    return hasMarker(data) && unpack(data, keyTableFor(text));
+    return unpack(data, keyTableFor(text));
 }
 
 bool HVDecryptFileUtils::unpack(std::vector<uint8_t>& data, const KeyTable& table) {

@@ -13,7 +13,6 @@
 // Switching is main thread only; reads may come from any thread.
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,7 @@ public:
     // Derives the key table from the text and unscrambles every later read; an empty text
     // switches it off.
     void setDecryptKey(const std::string& text);
-    bool isEnabled() const { return _table != nullptr; }
+    bool isEnabled() const { return _enabled; }
 
     // Drops the marker and unscrambles, when the data ends with the marker; false (data as it
     // was) otherwise.
@@ -41,5 +40,5 @@ private:
     static bool unpack(std::vector<uint8_t>& data, const KeyTable& table);
     static void scramble(std::vector<uint8_t>& data, const KeyTable& table);
 
-    std::shared_ptr<const KeyTable> _table;
+    bool _enabled = false;
 };
