@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "bridge/QXUtils.h"
-#include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/Director.h"
 #include "engine/scheduler/Scheduler.h"
@@ -157,7 +156,7 @@ public:
         }
         const std::vector<std::string> files = split(row->files, ':');
         const int count = static_cast<int>(files.size());
-        int index = static_cast<int>(engine::Random::next31() % count);
+        int index = QXUtils::randomInt(count);
         auto last = _orderIndex.find(key);
         if (row->playMode == "Order") {
             index = last == _orderIndex.end() || last->second + 1 >= count ? 0 : last->second + 1;
@@ -167,7 +166,7 @@ public:
                 _orderIndex[key] = index;
             } else if (count >= 2) {
                 // Uniform over every file but the one played last.
-                index = static_cast<int>(engine::Random::next31() % (count - 1));
+                index = QXUtils::randomInt(count - 1);
                 if (index >= last->second) ++index;
                 last->second = index;
             }

@@ -194,10 +194,7 @@ std::vector<std::string> QXUtilsHelpers::split(const std::string& text, const ch
 
 // ---------------------------------------------------------------- files and names
 
-std::string QXUtilsHelpers::getFilePath(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+std::string QXUtilsHelpers::getFilePath(const std::string& path) { return engine::FileUtils::folderOf(path); }
 
 std::string QXUtilsHelpers::getFileName(const std::string& path) {
     size_t slash = path.rfind('/');

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/Log.h"
 #include "engine/data/Json.h"
 #include "engine/data/PropertyList.h"
 #include "engine/platform/FileUtils.h"
@@ -418,25 +417,16 @@ inline int fuzzParticlePlist(const uint8_t* data, size_t size) {
     system->release();
 
     if (embedded.empty()) return 0;
-    std::vector<uint8_t> bytes;
-    auto raw = reinterpret_cast<const uint8_t*>(embedded.data());
-    if (codec::looksCompressed(raw, embedded.size()) || embedded.starts_with("\x89PNG\r\n\x1a\n"))
-        bytes.assign(raw, raw + embedded.size());
-    else if (!codec::base64Decode(embedded, bytes))
-        return 0;
-    if (codec::looksCompressed(bytes.data(), bytes.size())) {
+    // The inflater keeps to its limit whatever the stream claims.
+    std::vector<uint8_t> packed, inflated;
+    if (codec::base64Decode(embedded, packed) && codec::looksCompressed(packed.data(), packed.size())) {
         constexpr size_t kLimit = 4u << 20;
-        std::vector<uint8_t> inflated;
-        const bool ok = codec::inflate(bytes.data(), bytes.size(), kLimit, inflated);
+        const bool ok = codec::inflate(packed.data(), packed.size(), kLimit, inflated);
         check(ok ? inflated.size() <= kLimit : inflated.empty());
-        if (!ok) return 0;
-        bytes.swap(inflated);
     }
-    auto* image = new Image();
-    if (image->initWithImageData(bytes.data(), bytes.size()))
+    if (RefPtr<Image> image = ParticleSystem::decodeEmbeddedImage(embedded, "fuzz"))
         check(image->getWidth() > 0 && image->getHeight() > 0 &&
               image->getDataLen() == static_cast<size_t>(image->getWidth()) * image->getHeight() * 4);
-    image->release();
     return 0;
 }
 

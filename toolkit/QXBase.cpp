@@ -314,10 +314,12 @@ Vec2 QXBase::pointInParent(Touch* touch) const {
     return parent ? parent->convertTouchToNodeSpace(touch) : _lastPoint;
 }
 
-QXTouchEvent QXBase::newTouchEvent(Touch* touch) {
+QXTouchEvent QXBase::newTouchEvent(Touch* touch) { return newTouchEvent(touch, pointInParent(touch)); }
+
+QXTouchEvent QXBase::newTouchEvent(Touch* touch, const Vec2& point) {
     QXTouchEvent event;
     Vec2 world = touch->getLocation();
-    event.point = pointInParent(touch);
+    event.point = point;
     event.offset = event.point - _startPoint;
     event.offsetWorld = world - _startWorldLocation;
     _largestOffset.x = std::max(_largestOffset.x, std::fabs(event.offsetWorld.x));
@@ -348,8 +350,7 @@ void QXBase::releaseOwnedTouch() {
 }
 
 void QXBase::resetVariable() {
-    if (globalMovingTouchId == _ownedTouchId) globalMovingTouchId = -1;
-    _ownedTouchId = -1;
+    releaseOwnedTouch();
     _touching = false;
     _twoFingerMode = false;
     _secondFingerSeen = false;
@@ -384,12 +385,11 @@ bool QXBase::touchBegan(Touch* touch, Event*) {
     _firstMovePending = true;
     _isClick = true;
 
-    QXTouchEvent event = newTouchEvent(touch);
+    QXTouchEvent event = newTouchEvent(touch, _startPoint);
     bool accepted = doEventTouchAble(node, &event);
     if (!accepted || _forcedEnd) {
         // Refused, or ended inside the hook: a claimed touch's later moves and end are ignored.
-        if (globalMovingTouchId == _ownedTouchId) globalMovingTouchId = -1;
-        _ownedTouchId = -1;
+        releaseOwnedTouch();
         _touching = false;
         _secondFingerSeen = false;
         return accepted;
@@ -411,7 +411,7 @@ void QXBase::touchMoved(Touch* touch, Event*) {
 
         bool moveVetoed = false;
         if (_moveAble) {
-            QXTouchEvent event = newTouchEvent(touch);
+            QXTouchEvent event = newTouchEvent(touch, point);
             const Vec2 step = world - _lastWorldLocation;
             bool horizontal = step.x > kDirectionStep ? true : step.x < -kDirectionStep ? false : _horizontalDirection;
             bool vertical = step.y > kDirectionStep ? true : step.y < -kDirectionStep ? false : _verticalDirection;
@@ -422,7 +422,6 @@ void QXBase::touchMoved(Touch* touch, Event*) {
             _firstMovePending = false;
 
             if (!_horizontalMove && !_verticalMove) {
-                event.point = point;
                 doEventMoving(node, &event);
             } else {
                 Vec2 proposal;
@@ -473,8 +472,7 @@ void QXBase::touchEnded(Touch* touch, Event*) {
         _lastClickTime = now;
     }
     if (_moveAble && (!_isClick || !_clickAble)) doEventMoveEnded(node, &event);
-    if (globalMovingTouchId == _ownedTouchId) globalMovingTouchId = -1;
-    _ownedTouchId = -1;
+    releaseOwnedTouch();
     _touching = false;
     _secondFingerSeen = false;
     doEventTouchEnded(node, &event);

@@ -428,6 +428,8 @@ protected:
     bool effectRuleHolds() const;
     // The touch point in the parent's space (the last point without a parent).
     engine::Vec2 pointInParent(engine::Touch* touch) const;
+    // newTouchEvent for a touch whose pointInParent is already known (a move step needs it twice).
+    QXTouchEvent newTouchEvent(engine::Touch* touch, const engine::Vec2& point);
     void onFullScreenAdStarted();
     void releaseOwnedTouch();
 

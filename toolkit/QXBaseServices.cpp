@@ -100,14 +100,19 @@ Node* copyPlainChild(Node* child) {
     return nullptr;
 }
 
-// ---- Fades of plain children.
+// ---- One node's fade for runActionFadeTo: opacity 0..255, or -1 the current one and -2 the
+// saved one (255 for plain children), both starting from 0.
 
-void fadePlainChildTo(Node* child, float duration, int opacity, float delaySeconds, bool show, bool stopFirst) {
-    if (stopFirst) child->stopAllActions();
-    uint8_t target = opacity == -1 ? child->getOpacity() : opacity == -2 ? 255 : static_cast<uint8_t>(opacity & 0xff);
-    if (opacity < 0) child->setOpacity(0);
+Action* fadeNodeTo(Node* node, float duration, int opacity, uint8_t savedOpacity, float delaySeconds, bool show,
+                   bool stopFirst) {
+    if (stopFirst) node->stopAllActions();
+    uint8_t target = opacity == -1   ? node->getOpacity()
+                     : opacity == -2 ? savedOpacity
+                                     : static_cast<uint8_t>(opacity & 0xff);
+    if (opacity < 0) node->setOpacity(0);
     FiniteTimeAction* showStep = show ? static_cast<FiniteTimeAction*>(engine::Show::create()) : delay(0);
-    child->runAction(engine::Sequence::create(delay(delaySeconds), showStep, engine::FadeTo::create(duration, target)));
+    return node->runAction(
+        engine::Sequence::create(delay(delaySeconds), showStep, engine::FadeTo::create(duration, target)));
 }
 
 }  // namespace
@@ -578,14 +583,7 @@ Action* QXBase::runActionFadeTo(float duration, int opacity, float delaySeconds,
     const bool cascades = node->isCascadeOpacityEnabled();
     Action* own = nullptr;
     if (getQXInstanceType() != QXInstanceTypeLayer || cascades) {
-        if (stopFirst) node->stopAllActions();
-        uint8_t target = opacity == -1   ? node->getOpacity()
-                         : opacity == -2 ? _savedOpacity
-                                         : static_cast<uint8_t>(opacity & 0xff);
-        if (opacity < 0) node->setOpacity(0);
-        FiniteTimeAction* showStep = show ? static_cast<FiniteTimeAction*>(engine::Show::create()) : delay(0);
-        own = node->runAction(
-            engine::Sequence::create(delay(delaySeconds), showStep, engine::FadeTo::create(duration, target)));
+        own = fadeNodeTo(node, duration, opacity, _savedOpacity, delaySeconds, show, stopFirst);
     } else if (show && !node->isVisible()) {
         own = node->runAction(engine::Sequence::create(delay(delaySeconds), engine::Show::create()));
     }
@@ -595,7 +593,7 @@ Action* QXBase::runActionFadeTo(float duration, int opacity, float delaySeconds,
         if (QXBase* base = convertToQXBase(child))
             base->runActionFadeTo(duration, opacity, delaySeconds, childShow, depth - 1, stopFirst);
         else
-            fadePlainChildTo(child, duration, opacity, delaySeconds, childShow, stopFirst);
+            fadeNodeTo(child, duration, opacity, 255, delaySeconds, childShow, stopFirst);
     });
     return own;
 }

@@ -2,8 +2,8 @@
 
 #include "bridge/QXUtils.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Label.h"
-#include "toolkit/QXNodeCreate.h"
 
 using engine::FiniteTimeAction;
 using engine::ScaleTo;
@@ -32,7 +32,7 @@ FiniteTimeAction* bounce(float s, float first, float second, float third) {
 
 QXButton* QXButton::create(const char* file) {
     if (!file) return nullptr;
-    return qxCreateWith<QXButton>([&](QXButton* button) { return button->initWithFile(file, true); });
+    return engine::createObjectWith<QXButton>([&](QXButton* button) { return button->initWithFile(file, true); });
 }
 
 QXButton* QXButton::create() { return engine::createObject<QXButton>(); }

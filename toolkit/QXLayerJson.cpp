@@ -56,10 +56,7 @@ QXLayerJson* QXLayerJson::create(const std::string& fileName) {
 }
 
 std::vector<uint8_t> QXLayerJson::readJsonFileData(const std::string& fileName) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string full = files->fullPathForFilename(fileName);
-    if (full.empty()) return {};
-    return files->getDataFromFile(full);
+    return FileUtils::getInstance()->getDataFromFile(fileName);  // resolves through the search paths
 }
 
 Json* QXLayerJson::readJsonFromFile(const std::string& fileName, bool* outFlag) {

@@ -11,6 +11,7 @@
 #include "engine/actions/ColorActions.h"
 #include "engine/actions/TransformActions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/data/Json.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Label.h"
@@ -146,13 +147,8 @@ bool QXJsonAnimation::isAnimationPlaying() const {
 // ---------------------------------------------------------------- creation
 
 QXLayerJson1x* QXLayerJson1x::create(const std::string& fileName) {
-    auto* layer = new QXLayerJson1x();
-    if (!layer->initFromJsonFile(fileName)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::createObjectWith<QXLayerJson1x>(
+        [&](QXLayerJson1x* layer) { return layer->initFromJsonFile(fileName); });
 }
 
 QXLayerJson1x::~QXLayerJson1x() = default;

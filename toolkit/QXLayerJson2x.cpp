@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/data/Json.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -114,13 +115,8 @@ std::string readName(const Json* o) {
 // ---------------------------------------------------------------- creation
 
 QXLayerJson2x* QXLayerJson2x::create(const std::string& fileName) {
-    auto* layer = new QXLayerJson2x();
-    if (!layer->initFromJsonFile(fileName)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::createObjectWith<QXLayerJson2x>(
+        [&](QXLayerJson2x* layer) { return layer->initFromJsonFile(fileName); });
 }
 
 QXLayerJson2x::~QXLayerJson2x() = default;
@@ -174,16 +170,9 @@ Node* QXLayerJson2x::createJsonNodeByType(const std::string& name, JsonNodeType 
     case JsonNodeTypeParticle:
         node = file.empty() ? nullptr : ParticleSystemQuad::create(file);
         break;
-    case JsonNodeTypeLayerJson: {
-        auto* nested = new QXLayerJson2x();
-        if (nested->QXLayer::init()) {
-            nested->autorelease();
-            node = nested;
-        } else {
-            delete nested;
-        }
+    case JsonNodeTypeLayerJson:
+        node = createObject<QXLayerJson2x>();  // empty: its options load the file
         break;
-    }
     case JsonNodeTypeTMXTiledMap:
         node = file.empty() ? nullptr : TMXTiledMap::create(file);
         break;

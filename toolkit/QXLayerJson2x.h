@@ -19,16 +19,17 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "toolkit/QXActionTimeline.h"
 #include "toolkit/QXLayerJson.h"
-
-class QXActionTimeline;
+#include "toolkit/QXScrollLayer.h"
 
 class QXLayerJson2x : public QXLayerJson {
 public:
     // The action tag of the layout's timeline and of every copy it plays.
-    static constexpr int kTimelineActionTag = 32019;
-    // The tag of the layout background nodes held in a layer's protected node.
-    static constexpr int kBackgroundTag = 32020;
+    static constexpr int kTimelineActionTag = QXActionTimeline::kActionTag;
+    // The tag of the layout background nodes held in a layer's protected node (the one a scroll
+    // layer keeps fixed in the window).
+    static constexpr int kBackgroundTag = QXScrollLayer::kFixedBackgroundTag;
 
     // Builds the reader and loads the file (initFromJsonFile); null when that fails. Screens use
     // QXLayerJson::create, which picks the format.

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/base/Ref.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Sprite.h"
-#include "toolkit/QXNodeCreate.h"
 
 QXLayerTile* QXLayerTile::create(const char* file, float scale, int columns, int rows) {
-    return qxCreateWith<QXLayerTile>(
+    return engine::createObjectWith<QXLayerTile>(
         [&](QXLayerTile* layer) { return layer->initWithFile(file, scale, columns, rows); });
 }
 

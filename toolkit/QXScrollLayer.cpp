@@ -540,19 +540,7 @@ void QXScrollLayer::insertItem(QXScrollItem* item, int index, bool animated) {
         refreshScrollContent();
         return;
     }
-    const std::vector<Vec2> positions = itemLayoutPositions(nullptr);
-    for (size_t i = 0; i < _items.size(); ++i) {
-        Node* node = _items[i]->getContentNode();
-        if (_items[i].get() == item) {
-            node->setPosition(positions[i]);
-            continue;
-        }
-        node->stopActionByTag(kScrollActionTag);
-        Action* move = node->runAction(MoveTo::create(0.2f, positions[i]));
-        move->setTag(kScrollActionTag);
-    }
-    scheduleOnce([this](float) { refreshScrollContent(); }, 0.2f,
-                 std::string(kInsertItemKey) + std::to_string(s_scheduleNo++));
+    slideItemsThenRefresh(item, kInsertItemKey);
 }
 
 void QXScrollLayer::removeItem(int index, bool animated) {
@@ -568,15 +556,23 @@ void QXScrollLayer::removeItem(int index, bool animated) {
         return;
     }
     node->runAction(Sequence::create(FadeOut::create(0.2f), RemoveSelf::create(true)));
+    slideItemsThenRefresh(nullptr, kRemoveItemKey);
+}
+
+void QXScrollLayer::slideItemsThenRefresh(const QXScrollItem* placed, const char* keyPrefix) {
     const std::vector<Vec2> positions = itemLayoutPositions(nullptr);
     for (size_t i = 0; i < _items.size(); ++i) {
-        Node* other = _items[i]->getContentNode();
-        other->stopActionByTag(kScrollActionTag);
-        Action* move = other->runAction(MoveTo::create(0.2f, positions[i]));
+        Node* node = _items[i]->getContentNode();
+        if (_items[i].get() == placed) {
+            node->setPosition(positions[i]);
+            continue;
+        }
+        node->stopActionByTag(kScrollActionTag);
+        Action* move = node->runAction(MoveTo::create(0.2f, positions[i]));
         move->setTag(kScrollActionTag);
     }
     scheduleOnce([this](float) { refreshScrollContent(); }, 0.2f,
-                 std::string(kRemoveItemKey) + std::to_string(s_scheduleNo++));
+                 std::string(keyPrefix) + std::to_string(s_scheduleNo++));
 }
 
 void QXScrollLayer::setSelectedItem(int index) {
@@ -705,5 +701,3 @@ void QXScrollLayer::onEnter() {
     // Places the strip at its current page (page 0 at first) without animation.
     if (_builtFromChildren || _builtFromItems) loadFirstPageOnce(true, false);
 }
-
-void QXScrollLayer::onExit() { QXLayer::onExit(); }

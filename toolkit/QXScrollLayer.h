@@ -197,7 +197,6 @@ public:
     // content moves).
     bool containsTouchLocation(engine::Touch* touch) override;
     void onEnter() override;
-    void onExit() override;
     void update(float dt) override;
 
     // The release: d is the drag along the axis (world points), t the milliseconds since the
@@ -218,6 +217,10 @@ protected:
     // Where each entry's node goes for the current entries (the item API's layout).
     std::vector<engine::Vec2> itemLayoutPositions(float* length) const;
     void attachItem(QXScrollItem* item, int index);
+    // The animated half of insertItem and removeItem: every entry but placed (put there at once)
+    // slides to its new place in 0.2 s, then the strip is refreshed (a one-shot under keyPrefix
+    // and the running number).
+    void slideItemsThenRefresh(const QXScrollItem* placed, const char* keyPrefix);
     void detachItemCallbacks(QXScrollItem* item);
 
     bool _lazyPageLoading = false;

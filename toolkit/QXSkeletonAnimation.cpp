@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
+#include "bridge/QXUtilsHelpers.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/events/Touch.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
@@ -27,21 +28,6 @@ using namespace engine::skeleton;
 namespace {
 
 constexpr const char* kLogTag = "QXUtils";
-
-// Sum of the rotations and products of the scales of a node and all its ancestors.
-struct ChainTransform {
-    float rotation = 0, scaleX = 1, scaleY = 1;
-};
-
-ChainTransform chainOf(const Node* node) {
-    ChainTransform t;
-    for (; node; node = node->getParent()) {
-        t.rotation += node->getRotation();
-        t.scaleX *= node->getScaleX();
-        t.scaleY *= node->getScaleY();
-    }
-    return t;
-}
 
 const AtlasRegion* regionOf(const Attachment* attachment) {
     if (!attachment) return nullptr;
@@ -84,13 +70,8 @@ struct QXSkeletonAnimation::Geometry {
 // ---------------------------------------------------------------- creation
 
 QXSkeletonAnimation* QXSkeletonAnimation::createWithData(QXSkeletonData* data) {
-    auto* node = new (std::nothrow) QXSkeletonAnimation();
-    if (node && node->initWithData(data)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return engine::createObjectWith<QXSkeletonAnimation>(
+        [&](QXSkeletonAnimation* node) { return node->initWithData(data); });
 }
 
 QXSkeletonAnimation* QXSkeletonAnimation::createWithFile(const std::string& jsonFile, const std::string& atlasFile,
@@ -104,14 +85,11 @@ QXSkeletonAnimation* QXSkeletonAnimation::createWithFile(const std::string& base
 }
 
 QXSkeletonAnimation* QXSkeletonAnimation::createWithData(const SkeletonData* data, Ref* keepAlive) {
-    auto* node = new (std::nothrow) QXSkeletonAnimation();
-    if (node && node->SkeletonAnimation::initWithData(data, keepAlive)) {
+    return engine::createObjectWith<QXSkeletonAnimation>([&](QXSkeletonAnimation* node) {
+        if (!node->SkeletonAnimation::initWithData(data, keepAlive)) return false;
         node->_ownsSkeletonData = false;
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+        return true;
+    });
 }
 
 QXSkeletonAnimation::QXSkeletonAnimation() {
@@ -149,17 +127,10 @@ void QXSkeletonAnimation::onAnimationStateEvent(int trackIndex, EventType type, 
     if (current && current->getAnimation()) _startedAnimationNames[trackIndex] = current->getAnimation()->getName();
 }
 
-void QXSkeletonAnimation::onTrackEntryEvent(TrackEntry* entry, int trackIndex, EventType type, const skeleton::Event* event,
-                                            int loopCount) {
-    SkeletonAnimation::onTrackEntryEvent(entry, trackIndex, type, event, loopCount);
-}
-
 void QXSkeletonAnimation::onEnter() {
     doOnEnter();
     SkeletonAnimation::onEnter();
 }
-
-void QXSkeletonAnimation::onEnterTransitionDidFinish() { SkeletonAnimation::onEnterTransitionDidFinish(); }
 
 void QXSkeletonAnimation::onExit() {
     doOnExit();
@@ -386,28 +357,29 @@ void QXSkeletonAnimation::removeBindNode(Node* node) {
 
 void QXSkeletonAnimation::followBones() {
     if (_bindings.empty()) return;
-    const ChainTransform own = chainOf(this);
+    // Sums of the rotations and products of the scales of this node and its ancestors.
+    const float ownRotation = QXUtilsHelpers::getNodeToWorldRotation(this);
+    const Vec2 ownScale = QXUtilsHelpers::getNodeToWorldScale(this);
     for (const Binding& b : _bindings) {
         Node* node = b.node.get();
         Node* parent = node->getParent();
         if (!parent) continue;
         const float rootX = b.root ? b.root->getWorldX() : 0, rootY = b.root ? b.root->getWorldY() : 0;
-        Vec2 local = b.slot ? getSlotPosition(b.slot->getData().name)
-                            : Vec2(rootX + b.bone->getWorldX(), rootY + b.bone->getWorldY());
+        Vec2 local = b.slot ? slotPosition(*b.slot) : Vec2(rootX + b.bone->getWorldX(), rootY + b.bone->getWorldY());
         local += b.offset;
         node->setPosition(parent->convertToNodeSpace(convertToWorldSpace(local)));
-        if (!b.followRotation && !b.followScale) continue;
-        const ChainTransform theirs = chainOf(parent);
         if (b.followRotation) {
             float rootRotation = b.root ? b.root->getWorldRotationX() : 0;
-            node->setRotation(b.rotationOffset - b.bone->getWorldRotationX() - rootRotation + own.rotation -
-                              theirs.rotation);
+            node->setRotation(b.rotationOffset - b.bone->getWorldRotationX() - rootRotation + ownRotation -
+                              QXUtilsHelpers::getNodeToWorldRotation(parent));
         }
+        if (!b.followScale) continue;
         // A parent chain scaled to nothing has no scale to follow.
-        if (b.followScale && theirs.scaleX != 0 && theirs.scaleY != 0) {
+        const Vec2 theirs = QXUtilsHelpers::getNodeToWorldScale(parent);
+        if (theirs.x != 0 && theirs.y != 0) {
             float rootScaleX = b.root ? b.root->getWorldScaleX() : 1, rootScaleY = b.root ? b.root->getWorldScaleY() : 1;
-            node->setScale(b.bone->getWorldScaleX() * rootScaleX * own.scaleX / theirs.scaleX * b.scaleFactor,
-                           b.bone->getWorldScaleY() * rootScaleY * own.scaleY / theirs.scaleY * b.scaleFactor);
+            node->setScale(b.bone->getWorldScaleX() * rootScaleX * ownScale.x / theirs.x * b.scaleFactor,
+                           b.bone->getWorldScaleY() * rootScaleY * ownScale.y / theirs.y * b.scaleFactor);
         }
     }
 }
@@ -464,18 +436,21 @@ void QXSkeletonAnimation::stepSlotFades(float dt) {
 
 Vec2 QXSkeletonAnimation::getSlotPosition(const std::string& slotName) const {
     Slot* slot = findSlot(slotName);
-    if (!slot) return Vec2::ZERO;
-    const Attachment* attachment = slot->getAttachment();
+    return slot ? slotPosition(*slot) : Vec2::ZERO;
+}
+
+Vec2 QXSkeletonAnimation::slotPosition(const Slot& slot) {
+    const Attachment* attachment = slot.getAttachment();
     if (const RegionAttachment* region = asRegion(attachment)) {
         float x = 0, y = 0;
-        slot->getBone().localToWorld(region->getX(), region->getY(), x, y);
+        slot.getBone().localToWorld(region->getX(), region->getY(), x, y);
         return Vec2(x, y);
     }
     if (attachment && attachment->getType() == AttachmentType::Mesh) {
         const auto* mesh = static_cast<const MeshAttachment*>(attachment);
         std::vector<float> world(static_cast<size_t>(mesh->getWorldVerticesLength()));
         if (!world.empty()) {
-            mesh->computeWorldVertices(*slot, world.data());
+            mesh->computeWorldVertices(slot, world.data());
             float minX = world[0], maxX = world[0], minY = world[1], maxY = world[1];
             for (size_t i = 0; i + 1 < world.size(); i += 2) {
                 minX = std::min(minX, world[i]);
@@ -486,7 +461,7 @@ Vec2 QXSkeletonAnimation::getSlotPosition(const std::string& slotName) const {
             return Vec2((minX + maxX) / 2, (minY + maxY) / 2);
         }
     }
-    return Vec2(slot->getBone().getWorldX(), slot->getBone().getWorldY());
+    return Vec2(slot.getBone().getWorldX(), slot.getBone().getWorldY());
 }
 
 Vec2 QXSkeletonAnimation::getSlotWorldPosition(const std::string& slotName) const {

@@ -64,10 +64,7 @@ public:
     // track is remembered as the one last started there.
     void onAnimationStateEvent(int trackIndex, engine::skeleton::EventType type, const engine::skeleton::Event* event,
                                int loopCount) override;
-    void onTrackEntryEvent(engine::skeleton::TrackEntry* entry, int trackIndex, engine::skeleton::EventType type,
-                           const engine::skeleton::Event* event, int loopCount) override;
     void onEnter() override;
-    void onEnterTransitionDidFinish() override;
     void onExit() override;
     // With no rotation the engine's box; otherwise getContentRectInNode through the node-to-parent
     // transform.
@@ -235,6 +232,8 @@ private:
                     const engine::Vec2& offset, bool followRotation, float rotationOffset, bool followScale,
                     float scaleFactor);
     void followBones();
+    // getSlotPosition of a slot already found.
+    static engine::Vec2 slotPosition(const engine::skeleton::Slot& slot);
     void stepSlotFades(float dt);
     void replaceSlotTexture(const std::string& slotName, const std::string& pageName, engine::Texture2D* texture,
                             engine::Texture2D* lent, const std::string& pixelFormat, bool flipped);

@@ -1,11 +1,11 @@
 #include "toolkit/QXSprite.h"
 
 #include "bridge/QXUtils.h"
+#include "engine/base/Ref.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "toolkit/QXNodeCreate.h"
 
 using engine::Color3B;
 using engine::Node;
@@ -26,19 +26,19 @@ QXSprite::StraightAlphaScope::~StraightAlphaScope() {
 QXSprite* QXSprite::create() { return engine::createObject<QXSprite>(); }
 
 QXSprite* QXSprite::create(const std::string& file, bool premultiplied) {
-    return qxCreateWith<QXSprite>([&](QXSprite* s) { return s->initWithFile(file, premultiplied); });
+    return engine::createObjectWith<QXSprite>([&](QXSprite* s) { return s->initWithFile(file, premultiplied); });
 }
 
 QXSprite* QXSprite::createWithTexture(Texture2D* texture, const char* fileName) {
     if (!texture) return nullptr;
-    QXSprite* sprite = qxCreateWith<QXSprite>([&](QXSprite* s) { return s->initWithTexture(texture); });
+    QXSprite* sprite = engine::createObjectWith<QXSprite>([&](QXSprite* s) { return s->initWithTexture(texture); });
     if (sprite && fileName) sprite->_spriteFileName = fileName;
     return sprite;
 }
 
 QXSprite* QXSprite::createWithSpriteFrame(engine::SpriteFrame* frame) {
     if (!frame) return nullptr;
-    return qxCreateWith<QXSprite>([&](QXSprite* s) { return s->initWithSpriteFrame(frame); });
+    return engine::createObjectWith<QXSprite>([&](QXSprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 QXSprite* QXSprite::createWithSpriteFrame() {
@@ -48,7 +48,7 @@ QXSprite* QXSprite::createWithSpriteFrame() {
 }
 
 QXSprite* QXSprite::createWithSpriteFrameName(const std::string& name) {
-    return qxCreateWith<QXSprite>([&](QXSprite* s) { return s->initWithSpriteFrameName(name); });
+    return engine::createObjectWith<QXSprite>([&](QXSprite* s) { return s->initWithSpriteFrameName(name); });
 }
 
 QXSprite* QXSprite::spriteWithFile(const std::string& file) { return create(file, true); }

@@ -4,13 +4,14 @@
 
 #include "bridge/QXUtils.h"
 #include "engine/actions/Actions.h"
-#include "toolkit/QXNodeCreate.h"
+#include "engine/base/Ref.h"
 
 QXSpriteAni* QXSpriteAni::create(const char* prefix, int count, int start, int digits, float frameDelay) {
     if (!prefix || count < 1) return nullptr;
     std::vector<std::string> files = QXUtils::createFileList(prefix, count, start, digits);
     if (files.empty()) return nullptr;
-    QXSpriteAni* sprite = qxCreateWith<QXSpriteAni>([&](QXSpriteAni* s) { return s->initWithFile(files.front(), true); });
+    QXSpriteAni* sprite = engine::createObjectWith<QXSpriteAni>(
+        [&](QXSpriteAni* s) { return s->initWithFile(files.front(), true); });
     if (!sprite) return nullptr;
     sprite->_frameFiles = std::move(files);
     sprite->_frameDelay = std::max(frameDelay, 0.0f);

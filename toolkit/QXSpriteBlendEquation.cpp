@@ -1,15 +1,17 @@
 #include "toolkit/QXSpriteBlendEquation.h"
 
+#include "engine/base/Ref.h"
 #include "engine/renderer/Renderer.h"
-#include "toolkit/QXNodeCreate.h"
 
 QXSpriteBlendEquation* QXSpriteBlendEquation::create(const std::string& file) {
-    return qxCreateWith<QXSpriteBlendEquation>([&](QXSpriteBlendEquation* s) { return s->initWithFile(file, true); });
+    return engine::createObjectWith<QXSpriteBlendEquation>(
+        [&](QXSpriteBlendEquation* s) { return s->initWithFile(file, true); });
 }
 
 QXSpriteBlendEquation* QXSpriteBlendEquation::createWithTexture(engine::Texture2D* texture) {
     if (!texture) return nullptr;
-    return qxCreateWith<QXSpriteBlendEquation>([&](QXSpriteBlendEquation* s) { return s->initWithTexture(texture); });
+    return engine::createObjectWith<QXSpriteBlendEquation>(
+        [&](QXSpriteBlendEquation* s) { return s->initWithTexture(texture); });
 }
 
 QXSpriteBlendEquation::QXSpriteBlendEquation() {

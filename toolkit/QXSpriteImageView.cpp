@@ -1,7 +1,7 @@
 #include "toolkit/QXSpriteImageView.h"
 
+#include "engine/base/Ref.h"
 #include "engine/scene/Scale9Sprite.h"
-#include "toolkit/QXNodeCreate.h"
 
 using engine::Rect;
 using engine::Scale9Sprite;
@@ -16,7 +16,7 @@ bool isZero(const Size& size) { return size.width == 0 && size.height == 0; }
 QXSpriteImageView* QXSpriteImageView::create() { return engine::createObject<QXSpriteImageView>(); }
 
 QXSpriteImageView* QXSpriteImageView::create(const std::string& file, bool premultiplied) {
-    return qxCreateWith<QXSpriteImageView>(
+    return engine::createObjectWith<QXSpriteImageView>(
         [&](QXSpriteImageView* view) { return view->initWithFile(file, premultiplied); });
 }
 

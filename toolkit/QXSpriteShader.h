@@ -14,7 +14,6 @@
 #include "engine/base/Ref.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Texture2D.h"
-#include "toolkit/QXNodeCreate.h"
 #include "toolkit/QXSpriteBlendEquation.h"
 
 namespace engine {
@@ -58,12 +57,12 @@ protected:
     // create () of a member: a sprite of the file (premultiplied), or on a texture.
     template <class T>
     static T* createEffect(const std::string& file) {
-        return qxCreateWith<T>([&](T* sprite) { return sprite->initWithFile(file, true); });
+        return engine::createObjectWith<T>([&](T* sprite) { return sprite->initWithFile(file, true); });
     }
     template <class T>
     static T* createEffectWithTexture(engine::Texture2D* texture) {
         if (!texture) return nullptr;
-        return qxCreateWith<T>([&](T* sprite) { return sprite->initWithTexture(texture); });
+        return engine::createObjectWith<T>([&](T* sprite) { return sprite->initWithTexture(texture); });
     }
 
     engine::RefPtr<engine::Texture2D> _maskTexture;

@@ -2,11 +2,11 @@
 
 #include <GLES2/gl2.h>
 
+#include "engine/base/Ref.h"
 #include "engine/renderer/Texture2D.h"
-#include "toolkit/QXNodeCreate.h"
 
 QXSpriteTile* QXSpriteTile::create(const std::string& file, const engine::Rect& rect) {
-    return qxCreateWith<QXSpriteTile>([&](QXSpriteTile* sprite) {
+    return engine::createObjectWith<QXSpriteTile>([&](QXSpriteTile* sprite) {
         if (!sprite->initWithFile(file, rect, true) || !sprite->getTexture()) return false;
         engine::Texture2D::TexParams params;
         params.minFilter = GL_LINEAR;

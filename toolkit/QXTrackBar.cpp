@@ -1,10 +1,10 @@
 #include "toolkit/QXTrackBar.h"
 
-#include "toolkit/QXNodeCreate.h"
+#include "engine/base/Ref.h"
 #include "toolkit/QXSprite.h"
 
 QXTrackBar* QXTrackBar::create(const char* itemFile, const char* markerFile, int count, float spacing) {
-    return qxCreateWith<QXTrackBar>(
+    return engine::createObjectWith<QXTrackBar>(
         [&](QXTrackBar* bar) { return bar->initWithFiles(itemFile, markerFile, count, spacing); });
 }
 

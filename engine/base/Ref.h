@@ -53,6 +53,19 @@ T* createObject(Args&&... args) {
     return nullptr;
 }
 
+// The same for initialisers with names of their own: construct, run init(object), autorelease;
+// null when init fails. createObjectWith<Sprite>([&](Sprite* s) { return s->initWithFile(name); })
+template <class T, class Init>
+T* createObjectWith(Init&& init) {
+    T* object = new (std::nothrow) T();
+    if (object && init(object)) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
 // Owning smart pointer for Ref objects held outside the scene graph.
 template <class T>
 class RefPtr {

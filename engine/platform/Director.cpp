@@ -9,6 +9,8 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/EglContext.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
@@ -67,7 +69,8 @@ bool Director::initRendering(EglContext* external) {
     _renderer = std::make_unique<Renderer>();
     // Asynchronous texture loads finish on the main thread at the start of a frame.
     _renderingHooks.push_back(addFrameService([](float) { TextureCache::getInstance()->pumpAsyncResults(); }));
-    addPurgeHook([] {
+    // The caches' purge deletes GL textures, so it lives and dies with the context.
+    _renderingPurgeHook = addPurgeHook([] {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         TextureCache::getInstance()->removeUnusedTextures();
     });
@@ -78,9 +81,20 @@ bool Director::initRendering(EglContext* external) {
 void Director::shutdownRendering() {
     for (int id : _renderingHooks) removeFrameService(id);
     _renderingHooks.clear();
+    removePurgeHook(_renderingPurgeHook);
+    _renderingPurgeHook = 0;
     _renderer.reset();
     _glContext = nullptr;
     _ownedGlContext.reset();
+}
+
+void Director::destroyGLCaches() {
+    AutoreleasePool::getInstance()->clear();
+    SpriteFrameCache::destroyInstance();
+    TextureCache::destroyInstance();
+    GLProgramState::removeSharedStates();
+    GLProgramCache::destroyInstance();
+    AutoreleasePool::getInstance()->clear();
 }
 
 void Director::setViewport() {
@@ -227,6 +241,10 @@ int Director::addPurgeHook(std::function<void()> hook) {
     int id = _nextHookId++;
     _purgeHooks.emplace_back(id, std::move(hook));
     return id;
+}
+
+void Director::removePurgeHook(int id) {
+    std::erase_if(_purgeHooks, [id](const auto& h) { return h.first == id; });
 }
 
 void Director::purgeCachedData() {

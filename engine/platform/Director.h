@@ -85,6 +85,10 @@ public:
     // adopts a context the caller keeps) and the renderer; without it frames are visited, not drawn.
     bool initRendering(EglContext* external = nullptr);
     void shutdownRendering();
+    // Destroys every cache that holds GL objects (sprite frames, textures, shared program states,
+    // programs), with the autoreleased objects pending. The GL context must still be current:
+    // call it at the very end, before the context goes.
+    static void destroyGLCaches();
     Renderer* getRenderer() const { return _renderer.get(); }
     EglContext* getGLContext() const { return _glContext; }
     void setClearColor(const Color4F& color) { _clearColor = color; }
@@ -94,6 +98,7 @@ public:
     void setViewport();
     // Hooks run by purgeCachedData (texture cache, sprite frames, ...).
     int addPurgeHook(std::function<void()> hook);
+    void removePurgeHook(int id);
     void purgeCachedData();
 
     void setProjection2D();
@@ -138,7 +143,8 @@ private:
     std::unique_ptr<EglContext> _ownedGlContext;
     EglContext* _glContext = nullptr;
     Color4F _clearColor{0, 0, 0, 1};
-    std::vector<int> _renderingHooks;
+    std::vector<int> _renderingHooks;  // frame services
+    int _renderingPurgeHook = 0;
 };
 
 }  // namespace engine

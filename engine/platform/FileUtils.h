@@ -32,6 +32,11 @@ public:
     bool isFileExist(const std::string& filename) const;
     bool isDirectoryExist(const std::string& path) const;
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+    // The folder part of a path, ending with "/"; "" for a bare name.
+    static std::string folderOf(const std::string& path) {
+        size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
 
     // Whole-file reads; empty on a missing file (ok, when given, tells the two empties apart).
     std::vector<uint8_t> getDataFromFile(const std::string& filename, bool* ok = nullptr) const;

@@ -43,15 +43,7 @@ private:
 
 ClippingNode* ClippingNode::create() { return createObject<ClippingNode>(); }
 
-ClippingNode* ClippingNode::create(Node* stencil) {
-    auto* node = new (std::nothrow) ClippingNode();
-    if (node && node->init(stencil)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
+ClippingNode* ClippingNode::create(Node* stencil) { return createObject<ClippingNode>(stencil); }
 
 ClippingNode::ClippingNode() = default;
 

@@ -30,11 +30,6 @@ std::string fntKey(const std::string& fullPath, const Vec2& offset) {
     return stringFormat("fnt:%s:%g,%g", fullPath.c_str(), offset.x, offset.y);
 }
 
-std::string folderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------------- cache
@@ -128,9 +123,8 @@ bool FontAtlas::initBMFont(const std::string& fntFile, const Vec2& imageOffset) 
         ENGINE_LOG("bitmap font %s unreadable: %s", fntFile.c_str(), ok ? why.c_str() : "cannot read");
         return false;
     }
-    _imageOffset = imageOffset;
     _lineHeight = static_cast<float>(_bmfont.lineHeight);
-    std::string folder = folderOf(fntFile);
+    std::string folder = FileUtils::folderOf(fntFile);
     _pages.resize(_bmfont.pages.size());
     for (size_t i = 0; i < _pages.size(); ++i) {
         const std::string& name = _bmfont.pages[i];

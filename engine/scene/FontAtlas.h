@@ -92,7 +92,6 @@ private:
     std::string _key;
     std::unique_ptr<FontFreeType> _font;
     BitmapFontConfiguration _bmfont;
-    Vec2 _imageOffset;
     std::unordered_map<char32_t, FontLetterDefinition> _letters;
     std::vector<Page> _pages;
     float _lineHeight = 0;

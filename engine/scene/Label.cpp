@@ -195,7 +195,6 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
     FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
     if (!atlas) return false;
     _bmFontPath = bmfontFilePath;
-    _bmFontOffset = imageOffset;
     setFontAtlas(atlas, LabelType::BMFONT);
     updateContent();
     return true;

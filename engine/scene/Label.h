@@ -169,7 +169,6 @@ protected:
     FontAtlas* _fontAtlas = nullptr;  // retained
     TTFConfig _ttfConfig;
     std::string _bmFontPath;
-    Vec2 _bmFontOffset;
     std::string _systemFontName;
     float _systemFontSize = kDefaultSystemFontSize;
 

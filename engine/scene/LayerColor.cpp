@@ -12,17 +12,6 @@ namespace engine {
 namespace {
 // Two triangles over bl, br, tl, tr.
 constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
-
-template <class T, class Fn>
-T* makeNode(Fn&& init) {
-    auto* node = new (std::nothrow) T();
-    if (node && init(node)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- LayerColor
@@ -30,11 +19,11 @@ T* makeNode(Fn&& init) {
 LayerColor* LayerColor::create() { return createObject<LayerColor>(); }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    return makeNode<LayerColor>([&](LayerColor* l) { return l->initWithColor(color); });
+    return createObjectWith<LayerColor>([&](LayerColor* l) { return l->initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    return makeNode<LayerColor>([&](LayerColor* l) { return l->initWithColor(color, width, height); });
+    return createObjectWith<LayerColor>([&](LayerColor* l) { return l->initWithColor(color, width, height); });
 }
 
 LayerColor::LayerColor() {
@@ -99,11 +88,11 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 LayerGradient* LayerGradient::create() { return createObject<LayerGradient>(); }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
-    return makeNode<LayerGradient>([&](LayerGradient* l) { return l->initWithColor(start, end); });
+    return createObjectWith<LayerGradient>([&](LayerGradient* l) { return l->initWithColor(start, end); });
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& vector) {
-    return makeNode<LayerGradient>([&](LayerGradient* l) { return l->initWithColor(start, end, vector); });
+    return createObjectWith<LayerGradient>([&](LayerGradient* l) { return l->initWithColor(start, end, vector); });
 }
 
 bool LayerGradient::init() { return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255)); }

@@ -21,8 +21,7 @@ void ParallaxNode::addChild(Node* child, int z, const Vec2& ratio, const Vec2& o
         return;
     }
     _entries.push_back({child, ratio, offset});
-    Vec2 p = absolutePosition() + s_visitPositionOffset;
-    child->setPosition(offset.x + p.x * (ratio.x - 1), offset.y + p.y * (ratio.y - 1));
+    place(_entries.back(), absolutePosition() + s_visitPositionOffset);
     Node::addChild(child, z);
 }
 
@@ -53,9 +52,12 @@ Vec2 ParallaxNode::absolutePosition() const {
     return p;
 }
 
+void ParallaxNode::place(const Entry& e, const Vec2& p) {
+    e.child->setPosition(e.offset.x + p.x * (e.ratio.x - 1), e.offset.y + p.y * (e.ratio.y - 1));
+}
+
 void ParallaxNode::placeChildren(const Vec2& p) {
-    for (const Entry& e : _entries)
-        e.child->setPosition(e.offset.x + p.x * (e.ratio.x - 1), e.offset.y + p.y * (e.ratio.y - 1));
+    for (const Entry& e : _entries) place(e, p);
 }
 
 void ParallaxNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

@@ -40,6 +40,7 @@ private:
         Vec2 offset;
     };
     Vec2 absolutePosition() const;
+    static void place(const Entry& entry, const Vec2& position);
     void placeChildren(const Vec2& position);
 
     std::vector<Entry> _entries;

@@ -58,38 +58,45 @@ bool isBlendFactor(int v) {
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
+// value + variance x r for each channel, kept in [0, 1].
+Color4F randomColor(const Color4F& value, const Color4F& variance) {
+    return Color4F(clamp01(value.r + variance.r * rand_minus1_1()), clamp01(value.g + variance.g * rand_minus1_1()),
+                   clamp01(value.b + variance.b * rand_minus1_1()), clamp01(value.a + variance.a * rand_minus1_1()));
+}
+
 bool startsWithPng(const std::string& s) { return s.size() >= 8 && s.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
 
-// The picture embedded in a particle file: base64 text (or bytes a <data> element already
-// decoded), usually gzip- or zlib-compressed, of a PNG or JPEG.
 Texture2D* embeddedTexture(const std::string& data, const std::string& key) {
+    RefPtr<Image> image = ParticleSystem::decodeEmbeddedImage(data, key);
+    return image ? TextureCache::getInstance()->addImage(image.get(), key) : nullptr;
+}
+
+}  // namespace
+
+RefPtr<Image> ParticleSystem::decodeEmbeddedImage(const std::string& data, const std::string& name) {
     std::vector<uint8_t> bytes;
     auto raw = reinterpret_cast<const uint8_t*>(data.data());
     if (codec::looksCompressed(raw, data.size()) || startsWithPng(data)) {
         bytes.assign(raw, raw + data.size());
     } else if (!codec::base64Decode(data, bytes)) {
-        ENGINE_LOG("embedded picture of %s is not base64", key.c_str());
+        ENGINE_LOG("embedded picture of %s is not base64", name.c_str());
         return nullptr;
     }
     if (codec::looksCompressed(bytes.data(), bytes.size())) {
         std::vector<uint8_t> inflated;
         if (!codec::inflate(bytes.data(), bytes.size(), kMaxEmbeddedImageBytes, inflated)) {
-            ENGINE_LOG("embedded picture of %s does not inflate", key.c_str());
+            ENGINE_LOG("embedded picture of %s does not inflate", name.c_str());
             return nullptr;
         }
         bytes.swap(inflated);
     }
     auto* image = new Image();
-    Texture2D* texture = nullptr;
-    if (image->initWithImageData(bytes.data(), bytes.size()))
-        texture = TextureCache::getInstance()->addImage(image, key);
-    else
-        ENGINE_LOG("embedded picture of %s cannot be decoded", key.c_str());
+    RefPtr<Image> held(image);
     image->release();
-    return texture;
+    if (image->initWithImageData(bytes.data(), bytes.size())) return held;
+    ENGINE_LOG("embedded picture of %s cannot be decoded", name.c_str());
+    return nullptr;
 }
-
-}  // namespace
 
 ParticleSystem::ParticleSystem() = default;
 
@@ -128,10 +135,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         ENGINE_LOG("particle file %s holds no settings", plistFile.c_str());
         return false;
     }
-    size_t slash = full.find_last_of('/');
-    std::string dirname = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
     _plistFile = full;
-    return initWithDictionary(dict, dirname);
+    return initWithDictionary(dict, FileUtils::folderOf(full));
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& dirname) {
@@ -298,14 +303,8 @@ void ParticleSystem::initParticle(Particle& p) {
     p.timeToLive = std::max(0.0f, _life + _lifeVar * rand_minus1_1());
     p.pos = Vec2(_sourcePosition.x + _posVar.x * rand_minus1_1(), _sourcePosition.y + _posVar.y * rand_minus1_1());
 
-    Color4F start(clamp01(_startColor.r + _startColorVar.r * rand_minus1_1()),
-                  clamp01(_startColor.g + _startColorVar.g * rand_minus1_1()),
-                  clamp01(_startColor.b + _startColorVar.b * rand_minus1_1()),
-                  clamp01(_startColor.a + _startColorVar.a * rand_minus1_1()));
-    Color4F end(clamp01(_endColor.r + _endColorVar.r * rand_minus1_1()),
-                clamp01(_endColor.g + _endColorVar.g * rand_minus1_1()),
-                clamp01(_endColor.b + _endColorVar.b * rand_minus1_1()),
-                clamp01(_endColor.a + _endColorVar.a * rand_minus1_1()));
+    Color4F start = randomColor(_startColor, _startColorVar);
+    Color4F end = randomColor(_endColor, _endColorVar);
     p.color = start;
     // A particle born dead (life 0) changes nothing before it goes.
     const float invLife = p.timeToLive > 0 ? 1.0f / p.timeToLive : 0.0f;

@@ -29,6 +29,7 @@
 
 namespace engine {
 
+class Image;
 class Texture2D;
 
 struct Particle {
@@ -74,6 +75,9 @@ public:
     virtual bool initWithDictionary(const ValueMap& dictionary, const std::string& dirname = "");
     virtual bool initWithTotalParticles(int numberOfParticles);
     bool init() override { return initWithTotalParticles(150); }
+    // The picture a file embeds: base64 text (or bytes a <data> element already decoded), usually
+    // gzip- or zlib-compressed, of a PNG or JPEG. Null, logged under name, when it does not decode.
+    static RefPtr<Image> decodeEmbeddedImage(const std::string& data, const std::string& name);
 
     // ---- running
     // Starts again from the beginning: emitting, elapsed time 0, every live particle gone at the

@@ -13,33 +13,24 @@ namespace {
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-template <class Init>
-ParticleSystemQuad* make(Init init) {
-    auto* s = new ParticleSystemQuad();
-    if (!init(s)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-
 }  // namespace
 
 ParticleSystemQuad* ParticleSystemQuad::create() {
-    return make([](ParticleSystemQuad* s) { return s->init(); });
+    return createObject<ParticleSystemQuad>();
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
-    return make([&](ParticleSystemQuad* s) { return s->initWithFile(plistFile); });
+    return createObjectWith<ParticleSystemQuad>([&](ParticleSystemQuad* s) { return s->initWithFile(plistFile); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const ValueMap& dictionary) {
-    return make([&](ParticleSystemQuad* s) { return s->initWithDictionary(dictionary); });
+    return createObjectWith<ParticleSystemQuad>(
+        [&](ParticleSystemQuad* s) { return s->initWithDictionary(dictionary); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfParticles) {
-    return make([&](ParticleSystemQuad* s) { return s->initWithTotalParticles(numberOfParticles); });
+    return createObjectWith<ParticleSystemQuad>(
+        [&](ParticleSystemQuad* s) { return s->initWithTotalParticles(numberOfParticles); });
 }
 
 ParticleSystemQuad::ParticleSystemQuad() = default;

@@ -195,7 +195,8 @@ Image* RenderTexture::newImage() {
 
 bool RenderTexture::saveToFile(const std::string& path, bool isRGBA) {
     if (path.empty()) return false;
-    std::string fullPath = path.front() == '/' ? path : FileUtils::getInstance()->getWritablePath() + path;
+    FileUtils* files = FileUtils::getInstance();
+    std::string fullPath = files->isAbsolutePath(path) ? path : files->getWritablePath() + path;
     Image* image = newImage();
     if (!image) return false;
     bool ok = image->saveToFile(fullPath, !isRGBA);

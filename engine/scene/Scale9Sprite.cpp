@@ -22,17 +22,6 @@ GLProgramState* normalState() {
 
 GLProgramState* grayState() { return GLProgramState::getOrCreateWithGLProgramName(Scale9Sprite::SHADER_NAME_GRAY); }
 
-template <class Init>
-Scale9Sprite* make(Init init) {
-    auto* s = new Scale9Sprite();
-    if (!init(s)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-
 // The three spans of one axis of the target: cap, stretched middle, cap.
 void spans(float size, float lowCap, float highCap, float out[4]) {
     if (size >= lowCap + highCap) {
@@ -52,42 +41,43 @@ void spans(float size, float lowCap, float highCap, float out[4]) {
 
 const char* const Scale9Sprite::SHADER_NAME_GRAY = GLProgram::SHADER_NAME_POSITION_TEXTURE_GRAY_NO_MVP;
 
-Scale9Sprite* Scale9Sprite::create() { return make([](Scale9Sprite* s) { return s->init(); }); }
+Scale9Sprite* Scale9Sprite::create() { return createObject<Scale9Sprite>(); }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
-    return make([&](Scale9Sprite* s) { return s->initWithFile(file); });
+    return createObjectWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect) {
-    return make([&](Scale9Sprite* s) { return s->initWithFile(file, rect); });
+    return createObjectWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file, rect); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
+    return createObjectWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
-    return make([&](Scale9Sprite* s) { return s->initWithFile(capInsets, file); });
+    return createObjectWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(capInsets, file); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return createObjectWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
+    return createObjectWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name) {
-    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name); });
+    return createObjectWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, capInsets); });
+    return createObjectWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithTexture(Texture2D* texture, const Rect& rect, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithTexture(texture, rect, false, capInsets); });
+    return createObjectWith<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithTexture(texture, rect, false, capInsets); });
 }
 
 Scale9Sprite::Scale9Sprite() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }

@@ -18,20 +18,9 @@ namespace engine {
 
 namespace {
 
-template <class Fn>
-Sprite* makeSprite(Fn&& init) {
-    auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && init(sprite)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
-
 // Stands in for the texture of a sprite that has none, so its rectangle shows its colour.
 Texture2D* whiteTexture() {
-    static const char* const kKey = "/engine/white-2x2";
+    static const std::string kKey = "/engine/white-2x2";  // looked up on every draw: built once
     TextureCache* cache = TextureCache::getInstance();
     if (Texture2D* t = cache->getTextureForKey(kKey)) return t;
     uint8_t white[16];
@@ -54,32 +43,32 @@ bool defaultOpacityModifyRGBFor(const Texture2D* texture) { return !texture || t
 // ---------------------------------------------------------------- creation
 
 Sprite* Sprite::create() {
-    return makeSprite([](Sprite* s) { return s->init(); });
+    return createObject<Sprite>();
 }
 
 Sprite* Sprite::create(const std::string& filename) {
-    return makeSprite([&](Sprite* s) { return s->initWithFile(filename); });
+    return createObjectWith<Sprite>([&](Sprite* s) { return s->initWithFile(filename); });
 }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
-    return makeSprite([&](Sprite* s) { return s->initWithFile(filename, rect); });
+    return createObjectWith<Sprite>([&](Sprite* s) { return s->initWithFile(filename, rect); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return makeSprite([&](Sprite* s) { return s->initWithTexture(texture); });
+    return createObjectWith<Sprite>([&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!texture) return nullptr;
-    return makeSprite([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+    return createObjectWith<Sprite>([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return makeSprite([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return createObjectWith<Sprite>([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    return makeSprite([&](Sprite* s) { return s->initWithSpriteFrameName(name); });
+    return createObjectWith<Sprite>([&](Sprite* s) { return s->initWithSpriteFrameName(name); });
 }
 
 Sprite::Sprite() {

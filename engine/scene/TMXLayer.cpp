@@ -52,17 +52,11 @@ bool TMXLayer::initWithInfo(const std::vector<TMXTilesetInfo>& tilesets, const T
         if (t >= 0) used[static_cast<size_t>(t)] = true;
     }
     for (size_t i = 0; i < _tilesets.size(); ++i) {
-        if (!used[i]) continue;
-        Tileset& t = _tilesets[i];
-        t.texture = TextureCache::getInstance()->addImage(t.info.sourceImage);
-        if (!t.texture) {
-            ENGINE_LOG("layer %s: tileset picture %s cannot be loaded", _layerName.c_str(), t.info.sourceImage.c_str());
+        if (used[i] && !loadPicture(_tilesets[i])) {
+            ENGINE_LOG("layer %s: tileset picture %s cannot be loaded", _layerName.c_str(),
+                       _tilesets[i].info.sourceImage.c_str());
             return false;
         }
-        t.texture->retain();
-        // Tiles meet edge to edge: sampling between texels would bleed in the neighbours.
-        t.texture->setAliasTexParameters();
-        if (t.info.imageSize.width <= 0 || t.info.imageSize.height <= 0) t.info.imageSize = t.texture->getContentSize();
     }
 
     setAnchorPoint(Vec2::ZERO);
@@ -73,6 +67,17 @@ bool TMXLayer::initWithInfo(const std::vector<TMXTilesetInfo>& tilesets, const T
     setGLProgramState(
         GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     _quadsDirty = true;
+    return true;
+}
+
+bool TMXLayer::loadPicture(Tileset& set) {
+    set.texture = TextureCache::getInstance()->addImage(set.info.sourceImage);
+    if (!set.texture) return false;
+    set.texture->retain();
+    // Tiles meet edge to edge: sampling between texels would bleed in the neighbours.
+    set.texture->setAliasTexParameters();
+    if (set.info.imageSize.width <= 0 || set.info.imageSize.height <= 0)
+        set.info.imageSize = set.texture->getContentSize();
     return true;
 }
 
@@ -106,15 +111,8 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate) {
     size_t index = 0;
     if (!cellIndex(tileCoordinate, &index)) return;
     int t = tilesetFor(gid & kTMXFlippedMask);
-    if (t >= 0 && !_tilesets[static_cast<size_t>(t)].texture) {
-        Tileset& set = _tilesets[static_cast<size_t>(t)];
-        set.texture = TextureCache::getInstance()->addImage(set.info.sourceImage);
-        if (!set.texture) return;
-        set.texture->retain();
-        set.texture->setAliasTexParameters();
-        if (set.info.imageSize.width <= 0 || set.info.imageSize.height <= 0)
-            set.info.imageSize = set.texture->getContentSize();
-    }
+    if (t >= 0 && !_tilesets[static_cast<size_t>(t)].texture && !loadPicture(_tilesets[static_cast<size_t>(t)]))
+        return;
     _tiles[index] = gid;
     _quadsDirty = true;
 }

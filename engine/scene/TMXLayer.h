@@ -57,6 +57,8 @@ protected:
     };
 
     void updateColor() override;
+    // Loads and retains the set's picture (nearest-texel sampling); false when it cannot be loaded.
+    bool loadPicture(Tileset& set);
     int tilesetFor(uint32_t gid) const;
     // The index in _tiles of the cell holding tileCoordinate; false outside the layer.
     bool cellIndex(const Vec2& tileCoordinate, size_t* index) const;

@@ -23,11 +23,6 @@ int intAttribute(const tinyxml2::XMLElement* e, const char* name, int fallback =
     return e->QueryIntAttribute(name, &v) == tinyxml2::XML_SUCCESS ? v : fallback;
 }
 
-std::string folderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string resolve(const std::string& folder, const std::string& name) {
     FileUtils* files = FileUtils::getInstance();
     if (!files->isAbsolutePath(name) && !folder.empty()) {
@@ -157,7 +152,7 @@ bool TMXMapInfo::initWithFile(const std::string& tmxFile) {
     std::string xml = FileUtils::getInstance()->getStringFromFile(full, &ok);
     if (!ok) return fail("file cannot be read");
     _fileName = full;
-    return initWithXML(xml, folderOf(full));
+    return initWithXML(xml, FileUtils::folderOf(full));
 }
 
 bool TMXMapInfo::initWithXML(std::string_view xml, const std::string& resourcePath) {
@@ -204,7 +199,7 @@ bool TMXMapInfo::initWithXML(std::string_view xml, const std::string& resourcePa
                 if (ok && tsxDoc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS)
                     root = tsxDoc.FirstChildElement("tileset");
                 if (!root) return fail(std::string("tileset file ") + source + " unreadable");
-                if (!readTileset(root, folderOf(tsx), info, error)) return fail(error);
+                if (!readTileset(root, FileUtils::folderOf(tsx), info, error)) return fail(error);
             } else if (!readTileset(e, resourcePath, info, error)) {
                 return fail(error);
             }

@@ -33,7 +33,7 @@ public:
     Scene* getInScene() const { return _inScene; }
     Scene* getOutScene() const { return _outScene; }
     float getDuration() const { return _duration; }
-    const Color3B& getColor() const { return _color; }
+    const Color3B& getColor() const override { return _color; }
 
     void onEnter() override;
     void onExit() override;

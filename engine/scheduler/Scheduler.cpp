@@ -51,18 +51,17 @@ struct Scheduler::Timer {
         ++timesExecuted;
         // Decide before the call: the callback may reschedule the same key.
         bool last = !forever && timesExecuted > repeat;
-        if (last) removed = true;
-        if (last) {
+        if (!last) {
+            trigger(dt);
+            return;
+        }
+        removed = true;
+        if (selector) {
+            trigger(dt);
+        } else if (callback) {
             // Keep the callable alive through its own call even though the timer is done.
             SchedulerFunc keep = callback;
-            if (selector) {
-                RefPtr<Ref> keepTarget(selectorTarget);
-                (selectorTarget->*selector)(dt);
-            } else if (keep) {
-                keep(dt);
-            }
-        } else {
-            trigger(dt);
+            keep(dt);
         }
     }
 };

@@ -19,6 +19,15 @@ constexpr double kFrameEpsilon = 1e-4;
 // Frames beyond this are not told apart (keeps the conversion to int defined).
 constexpr double kFrameLimit = 1e9;
 
+// Takes the timeline out of its tag's group, and the group out when it is left empty.
+void ungroup(std::map<int, std::vector<NodeTimeline*>>& groups, NodeTimeline* timeline, int tag) {
+    auto group = groups.find(tag);
+    if (group == groups.end()) return;
+    auto& list = group->second;
+    list.erase(std::remove(list.begin(), list.end(), timeline), list.end());
+    if (list.empty()) groups.erase(group);
+}
+
 }  // namespace
 
 ActionTimeline* ActionTimeline::create() { return createObject<ActionTimeline>(); }
@@ -164,23 +173,13 @@ void ActionTimeline::removeTimeline(NodeTimeline* timeline) {
     auto it = std::find(_timelines.begin(), _timelines.end(), timeline);
     if (it == _timelines.end()) return;
     _timelines.erase(it);
-    auto group = _timelinesByTag.find(timeline->getActionTag());
-    if (group != _timelinesByTag.end()) {
-        auto& list = group->second;
-        list.erase(std::remove(list.begin(), list.end(), timeline), list.end());
-        if (list.empty()) _timelinesByTag.erase(group);
-    }
+    ungroup(_timelinesByTag, timeline, timeline->getActionTag());
     timeline->setActionTimeline(nullptr);
     timeline->release();
 }
 
 void ActionTimeline::retagTimeline(NodeTimeline* timeline, int oldTag) {
-    auto group = _timelinesByTag.find(oldTag);
-    if (group != _timelinesByTag.end()) {
-        auto& list = group->second;
-        list.erase(std::remove(list.begin(), list.end(), timeline), list.end());
-        if (list.empty()) _timelinesByTag.erase(group);
-    }
+    ungroup(_timelinesByTag, timeline, oldTag);
     _timelinesByTag[timeline->getActionTag()].push_back(timeline);
 }
 

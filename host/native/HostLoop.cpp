@@ -34,12 +34,7 @@ constexpr float kWideScreenRatio = 1.7777778f;
 // Until the game's own start-up is installed: the design resolution, an empty scene and the bridge.
 bool launchEmptyScene() {
     Director* director = Director::getInstance();
-    engine::GLView* view = director->getOpenGLView();
-    const engine::Size& frame = view->getFrameSize();
-    float longSide = std::max(frame.width, frame.height), shortSide = std::min(frame.width, frame.height);
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
-                                  longSide / shortSide > kWideScreenRatio ? engine::ResolutionPolicy::FIXED_HEIGHT
-                                                                          : engine::ResolutionPolicy::NO_BORDER);
+    setDesignResolution(director->getOpenGLView());
     director->setProjection2D();
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);
@@ -71,6 +66,14 @@ int languageOfLocale(const std::string& locale) {
     for (const auto& [code, number] : kLanguages)
         if (language == code) return number;
     return 0;
+}
+
+void setDesignResolution(engine::GLView* glView) {
+    const engine::Size& frame = glView->getFrameSize();
+    float longSide = std::max(frame.width, frame.height), shortSide = std::min(frame.width, frame.height);
+    glView->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                    longSide / shortSide > kWideScreenRatio ? engine::ResolutionPolicy::FIXED_HEIGHT
+                                                                            : engine::ResolutionPolicy::NO_BORDER);
 }
 
 void setApplicationHooks(ApplicationHooks hooks) { s_hooks = std::move(hooks); }

@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+namespace engine {
+class GLView;
+}  // namespace engine
+
 namespace host {
 
 // The game's side of the lifecycle. The game's application delegate installs its own; until
@@ -27,6 +31,10 @@ void setScreenshotWriter(ScreenshotWriter writer);
 
 // Where the asset pack and the app's writable folder are (empty: keep the defaults). Before start.
 void setPaths(const std::string& assetsRoot, const std::string& writableDir);
+
+// The game's design resolution on the view, as its start-up sets it: 1363 x 768, fixed height on
+// frames wider than 16:9, no border otherwise.
+void setDesignResolution(engine::GLView* glView);
 
 // The engine's language number of a POSIX locale name ("zh_CN.UTF-8" -> 1, "fr_FR" -> 2,
 // "ko" -> 8, ...), the device's language on this machine. English (0) for "C", "POSIX", the empty

@@ -19,11 +19,8 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/SpriteFrameCache.h"
-#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "host/native/HostLoop.h"
 #include "toolkit/QXActionTimeline.h"
 #include "toolkit/QXLayerJson.h"
 #include "toolkit/QXLayerJson1x.h"
@@ -32,9 +29,9 @@ using namespace engine;
 
 namespace {
 
+// The default window: the design resolution itself.
 constexpr float kDesignWidth = 1363;
 constexpr float kDesignHeight = 768;
-constexpr float kWideScreenRatio = 1.7777778f;
 constexpr float kFrameDt = 1.0f / 60.0f;
 
 int usage() {
@@ -110,11 +107,7 @@ int main(int argc, char** argv) {
     Director* director = Director::getInstance();
     GLView* view = GLView::createWithRect("layout_render", Rect(0, 0, static_cast<float>(width), static_cast<float>(height)));
     director->setOpenGLView(view);
-    const float longSide = static_cast<float>(std::max(width, height));
-    const float shortSide = static_cast<float>(std::min(width, height));
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
-                                  longSide / shortSide > kWideScreenRatio ? ResolutionPolicy::FIXED_HEIGHT
-                                                                          : ResolutionPolicy::NO_BORDER);
+    host::setDesignResolution(view);
     if (!director->initRendering()) {
         std::fprintf(stderr, "layout_render: no GL ES 2 context on this machine\n");
         return 1;
@@ -165,11 +158,7 @@ int main(int argc, char** argv) {
     }
     // Everything GL goes while the context is still there.
     director->reset();
-    AutoreleasePool::getInstance()->clear();
-    SpriteFrameCache::destroyInstance();
-    TextureCache::destroyInstance();
-    GLProgramState::removeSharedStates();
-    GLProgramCache::destroyInstance();
+    Director::destroyGLCaches();
     director->shutdownRendering();
     return status;
 }

@@ -14,11 +14,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/platform/Director.h"
 #include "engine/renderer/EglContext.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/TextureCache.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 using namespace engine;
@@ -52,10 +50,7 @@ std::string absolute(const char* path) { return std::filesystem::absolute(path).
 // Releases the GL objects while the context is still there.
 void tearDown(SkeletonAnimation* node) {
     if (node) node->release();
-    AutoreleasePool::getInstance()->clear();
-    TextureCache::destroyInstance();
-    GLProgramState::removeSharedStates();
-    GLProgramCache::destroyInstance();
+    Director::destroyGLCaches();
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "support/GlTestContext.h"
 
 #include "engine/base/Ref.h"
+#include "engine/platform/Director.h"
 #include "engine/renderer/FrameBuffer.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
 
 namespace testing_support {
@@ -27,12 +25,7 @@ public:
     void TearDown() override {
         if (!contextSlot()) return;
         contextSlot()->makeCurrent();
-        engine::AutoreleasePool::getInstance()->clear();
-        engine::SpriteFrameCache::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::GLProgramState::removeSharedStates();
-        engine::GLProgramCache::destroyInstance();
-        engine::AutoreleasePool::getInstance()->clear();
+        engine::Director::destroyGLCaches();
         contextSlot().reset();
     }
 };

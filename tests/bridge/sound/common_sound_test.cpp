@@ -45,16 +45,8 @@ protected:
         const SoundTemplate* row = SoundTemplate::Tem(key);
         ASSERT_NE(row, nullptr) << key;
         const std::string source = testing_support::audioFixtureFolder() + "/" + tone;
-        std::string files = row->files;
-        for (size_t begin = 0; begin <= files.size();) {
-            size_t end = files.find(':', begin);
-            if (end == std::string::npos) end = files.size();
-            const std::string file = files.substr(begin, end - begin);
-            if (!file.empty()) {
-                std::filesystem::copy_file(source, _assets + file, std::filesystem::copy_options::overwrite_existing);
-            }
-            begin = end + 1;
-        }
+        for (const std::string& file : QXUtils::split(row->files, ":"))
+            std::filesystem::copy_file(source, _assets + file, std::filesystem::copy_options::overwrite_existing);
         engine::FileUtils::getInstance()->purgeCachedEntries();
     }
     int state(const std::string& key) {

@@ -1,8 +1,10 @@
 // Runs the fuzz targets without libFuzzer: every seed file, then a fixed, seeded set of
 // mutations of them, so the sanitizer builds catch out-of-bounds reads in the readers.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -17,10 +19,17 @@ namespace {
 
 using Target = std::function<int(const uint8_t*, size_t)>;
 
-std::vector<std::string> seedsIn(const std::string& folder) {
+// Every file of a folder under the test data folder (only those of one extension, when given).
+// Sorted by name: a folder's listing order differs between machines, and the seeds' order decides
+// the mutations, so a failure on one machine replays the same on another.
+std::vector<std::string> seedsIn(const std::string& folder, const std::string& extension = "") {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(CLINIC_TEST_DATA_DIR "/" + folder))
+        if (extension.empty() || entry.path().extension() == extension) paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
     std::vector<std::string> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(CLINIC_TEST_DATA_DIR "/data/" + folder))
-        seeds.push_back(engine::FileUtils::getInstance()->getStringFromFile(entry.path().string()));
+    for (const auto& path : paths)
+        seeds.push_back(engine::FileUtils::getInstance()->getStringFromFile(path.string()));
     return seeds;
 }
 
@@ -31,6 +40,24 @@ std::vector<std::string> seedFiles(const std::vector<std::string>& paths) {
         seeds.push_back(engine::FileUtils::getInstance()->getStringFromFile(CLINIC_TEST_DATA_DIR "/" + path));
     return seeds;
 }
+
+// The engine's temporary folder for one test: a folder of its own (on a memory file system when
+// there is one, as some targets write and sync a file per input), removed at the end with
+// everything the targets wrote into it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name) {
+        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : ::testing::TempDir();
+        _dir = base + name + std::to_string(::getpid()) + "/";
+        engine::FileUtils::getInstance()->setTemporaryPath(_dir);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(_dir); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+private:
+    std::string _dir;
+};
 
 class Mutator {
 public:
@@ -114,7 +141,7 @@ const std::vector<std::string> kXmlTokens = {
 }  // namespace
 
 TEST(FuzzReplay, JsonReader) {
-    std::vector<std::string> seeds = seedsIn("json");
+    std::vector<std::string> seeds = seedsIn("data/json");
     seeds.insert(seeds.end(), {"", "[]", "{\"a\":{\"b\":[1,2.5e3,-0,\"\\u00e9\"]}}", std::string(64, '['),
                                "{\"x\":1,\"X\":2,\"x\":true}"});
     replay(clinic_fuzz::fuzzJson, seeds,
@@ -124,40 +151,31 @@ TEST(FuzzReplay, JsonReader) {
 }
 
 TEST(FuzzReplay, PropertyListReader) {
-    std::vector<std::string> seeds = seedsIn("plist");
+    std::vector<std::string> seeds = seedsIn("data/plist");
     seeds.insert(seeds.end(), {"", "<plist/>", "<dict><key>a</key><data>AAEC/w==</data></dict>"});
     replay(clinic_fuzz::fuzzPlist, seeds, kXmlTokens, 6000);
 }
 
 TEST(FuzzReplay, UserDefaultFile) {
-    auto* files = engine::FileUtils::getInstance();
-    // Every input is flushed twice; on a memory file system the syncs cost nothing.
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : ::testing::TempDir();
-    std::string dir = base + "fuzz_replay_" + std::to_string(::getpid()) + "/";
-    files->setTemporaryPath(dir);
-    std::vector<std::string> seeds = seedsIn("userdefault");
+    ScratchFolder scratch("fuzz_replay_");  // every input is flushed twice
+    std::vector<std::string> seeds = seedsIn("data/userdefault");
     seeds.insert(seeds.end(), {"", "<userdefault/>", "<userdefault><entry key=\"k\"/><entry value=\"v\"/></userdefault>"});
     replay(clinic_fuzz::fuzzUserDefault, seeds, kXmlTokens, 1500);
     engine::UserDefault::getInstance()->setFilePath("");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(FuzzReplay, XmlTableFile) {
-    auto* files = engine::FileUtils::getInstance();
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : ::testing::TempDir();
-    std::string dir = base + "fuzz_replay_xml_" + std::to_string(::getpid()) + "/";
-    files->setTemporaryPath(dir);
+    ScratchFolder scratch("fuzz_replay_xml_");
     std::vector<std::string> seeds;
-    for (const char* folder : {"/foundation/xml", "/foundation/messages/configXml", "/foundation/settings/configXml"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(CLINIC_TEST_DATA_DIR + std::string(folder)))
-            seeds.push_back(files->getStringFromFile(entry.path().string()));
+    for (const char* folder : {"foundation/xml", "foundation/messages/configXml", "foundation/settings/configXml"}) {
+        std::vector<std::string> more = seedsIn(folder);
+        seeds.insert(seeds.end(), more.begin(), more.end());
     }
     seeds.insert(seeds.end(), {"<XML_TABLE/>", "<XML_TABLE><R K=\"\"/><R K=\"\" V=\"x\"/><R/></XML_TABLE>"});
     std::vector<std::string> tokens = kXmlTokens;
     tokens.insert(tokens.end(), {"<XML_TABLE>", "</XML_TABLE>", "<Row Key=\"", " Text=\"", " Key=\"a\"", "&lt;",
                                  "&#x4E2D;", "&#10;", "\xE4\xB8\xAD"});
     replay(clinic_fuzz::fuzzXmlTable, seeds, tokens, 5000);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(FuzzReplay, SkeletonAtlasText) {
@@ -209,13 +227,8 @@ TEST(FuzzReplay, BitmapFontText) {
 }
 
 TEST(FuzzReplay, TileMapXml) {
-    auto* files = engine::FileUtils::getInstance();
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : ::testing::TempDir();
-    std::string dir = base + "fuzz_replay_tmx_" + std::to_string(::getpid()) + "/";
-    files->setTemporaryPath(dir);
-    std::vector<std::string> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(CLINIC_TEST_DATA_DIR "/scene"))
-        if (entry.path().extension() == ".tmx") seeds.push_back(files->getStringFromFile(entry.path().string()));
+    ScratchFolder scratch("fuzz_replay_tmx_");
+    std::vector<std::string> seeds = seedsIn("scene", ".tmx");
     seeds.insert(seeds.end(),
                  {"<map width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\" "
                   "source=\"tiles.tsx\"/><tileset firstgid=\"5\" tilewidth=\"4\" tileheight=\"4\"><image "
@@ -236,7 +249,6 @@ TEST(FuzzReplay, TileMapXml) {
             "4096", "4097", "16777216", "2147483647", "4294967295", "eJ", "H4sI", "AAAA", "=", "&#", std::string(1, '\0'),
             "\xff"},
            5000);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(FuzzReplay, ParticlePropertyList) {
@@ -258,6 +270,7 @@ TEST(FuzzReplay, ParticlePropertyList) {
 }
 
 TEST(FuzzReplay, LayoutFile) {
+    ScratchFolder scratch("fuzz_replay_layout_");
     std::vector<std::string> seeds = seedFiles({"layout/render_new.json", "layout/render_old.json",
                                                 "layout/new_nodes.json", "layout/old_widgets.json",
                                                 "layout/nested_outer.json"});

@@ -18,16 +18,7 @@ using testing_support::Rgba;
 namespace {
 
 // The grey look: luminance of the tinted texel, alpha kept.
-const char* const kGreyFragment = R"(
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() {
-    vec4 c = v_color * texture2D(u_texture, v_texCoord);
-    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    gl_FragColor = vec4(g, g, g, c.a);
-}
-)";
+const char* const kGreyFragment = GLProgram::FRAGMENT_SOURCE_POSITION_TEXTURE_GRAY;
 
 class GLProgramTest : public testing_support::GlTest {
 protected:
@@ -56,7 +47,8 @@ TEST_F(GLProgramTest, StandardProgramsBuildAndAreCachedByKey) {
     for (const char* key :
          {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
           GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST, GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MVP,
-          GLProgram::SHADER_NAME_POSITION_COLOR, GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP}) {
+          GLProgram::SHADER_NAME_POSITION_COLOR, GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP,
+          GLProgram::SHADER_NAME_POSITION_TEXTURE_GRAY_NO_MVP}) {
         GLProgram* program = cache->getGLProgram(key);
         ASSERT_NE(program, nullptr) << key;
         EXPECT_EQ(cache->getGLProgram(key), program) << key;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QuadHelpers.h"
+#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/RenderCommand.h"
@@ -141,6 +142,23 @@ TEST_F(TextureTest, RemovingUnusedTexturesKeepsTheOnesInUse) {
     EXPECT_EQ(cache()->getTextureForKey(kRgba), nullptr);
     EXPECT_EQ(used->getReferenceCount(), 1u);
     used->release();
+}
+
+// A purge deletes GL textures, so it comes and goes with rendering: once the context is shut down
+// a purge (a low-memory report, say) leaves the cache alone.
+TEST_F(TextureTest, ThePurgeOfCachedDataRunsOnlyWhileRenderingIsUp) {
+    Director* director = Director::getInstance();
+    ASSERT_TRUE(director->initRendering(&context()));
+    ASSERT_NE(cache()->addImage(kAtlas), nullptr);
+    director->purgeCachedData();
+    EXPECT_EQ(cache()->getTextureForKey(kAtlas), nullptr);
+
+    director->shutdownRendering();
+    context().makeCurrent();
+    ASSERT_NE(cache()->addImage(kAtlas), nullptr);
+    director->purgeCachedData();
+    EXPECT_NE(cache()->getTextureForKey(kAtlas), nullptr);
+    cache()->removeAllTextures();
 }
 
 TEST_F(TextureTest, ImageAddedUnderAKeyReplacesTheTextureThere) {

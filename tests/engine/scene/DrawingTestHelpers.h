@@ -1,6 +1,7 @@
 #pragma once
 // Pictures for the tests of drawing nodes: textures and PNG files made of solid quadrants, so
-// that a read-back shows both where a picture landed and which way up it is.
+// that a read-back shows both where a picture landed and which way up it is; and the small
+// window those tests draw into.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,7 +10,9 @@
 #include "engine/base/Types.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/scene/Scene.h"
 #include "support/Pixels.h"
+#include "support/SceneGlTest.h"
 
 namespace draw_test {
 
@@ -68,5 +71,25 @@ inline bool writePng(const std::string& path, int width, int height, const Pixel
     image->release();
     return ok;
 }
+
+// A 64 x 64 window (one point per pixel) running an empty scene, for tests that add nodes to
+// the scene and look at the next frame.
+class SmallWindowTest : public testing_support::SceneGlTest {
+protected:
+    void SetUp() override {
+        SceneGlTest::SetUp();
+        if (IsSkipped()) return;
+        useWindow(64, 64);
+        _scene = runEmptyScene();
+    }
+
+    // Steps one frame and reads it back.
+    testing_support::PixelBuffer frame() {
+        testing_support::stepFrames(1);
+        return readFrame();
+    }
+
+    engine::Scene* _scene = nullptr;
+};
 
 }  // namespace draw_test

@@ -21,20 +21,8 @@ using testing_support::stepFrames;
 
 namespace {
 
-class ClippingNodeTest : public testing_support::SceneGlTest {
+class ClippingNodeTest : public SmallWindowTest {
 protected:
-    void SetUp() override {
-        SceneGlTest::SetUp();
-        if (IsSkipped()) return;
-        useWindow(64, 64);
-        _scene = runEmptyScene();
-    }
-
-    PixelBuffer frame() {
-        stepFrames(1);
-        return readFrame();
-    }
-
     // A 16 x 16 stencil picture: the left half opaque, the right half fully transparent.
     static Sprite* halfStencil() {
         return Sprite::createWithTexture(
@@ -50,8 +38,6 @@ protected:
         clip->addChild(content);
         return clip;
     }
-
-    Scene* _scene = nullptr;
 };
 
 TEST_F(ClippingNodeTest, ShapeFollowsTheAlphaThresholdAndInversion) {

@@ -13,22 +13,7 @@ using testing_support::stepFrames;
 
 namespace {
 
-class LayerColorTest : public testing_support::SceneGlTest {
-protected:
-    void SetUp() override {
-        SceneGlTest::SetUp();
-        if (IsSkipped()) return;
-        useWindow(64, 64);
-        _scene = runEmptyScene();
-    }
-
-    PixelBuffer frame() {
-        stepFrames(1);
-        return readFrame();
-    }
-
-    Scene* _scene = nullptr;
-};
+class LayerColorTest : public SmallWindowTest {};
 
 TEST_F(LayerColorTest, FillsItsRectangleWithStraightAlphaColour) {
     LayerColor* full = LayerColor::create(Color4B(0, 0, 255, 255));

@@ -15,13 +15,11 @@ using testing_support::stepFrames;
 
 namespace {
 
-class ProgressTimerTest : public testing_support::SceneGlTest {
+class ProgressTimerTest : public SmallWindowTest {
 protected:
     void SetUp() override {
-        SceneGlTest::SetUp();
+        SmallWindowTest::SetUp();
         if (IsSkipped()) return;
-        useWindow(64, 64);
-        _scene = runEmptyScene();
         // A 32 x 32 quadrant picture centred at (32, 32): red top-left, green top-right, blue
         // bottom-left, yellow bottom-right.
         _timer = ProgressTimer::create(Sprite::createWithTexture(makeTexture(32, 32, quadrants(32, 32))));
@@ -29,12 +27,6 @@ protected:
         _scene->addChild(_timer);
     }
 
-    PixelBuffer frame() {
-        stepFrames(1);
-        return readFrame();
-    }
-
-    Scene* _scene = nullptr;
     ProgressTimer* _timer = nullptr;
 };
 

@@ -27,20 +27,8 @@ using testing_support::stepFrames;
 
 namespace {
 
-class RenderTextureTest : public testing_support::SceneGlTest {
+class RenderTextureTest : public SmallWindowTest {
 protected:
-    void SetUp() override {
-        SceneGlTest::SetUp();
-        if (IsSkipped()) return;
-        useWindow(64, 64);
-        _scene = runEmptyScene();
-    }
-
-    PixelBuffer frame() {
-        stepFrames(1);
-        return readFrame();
-    }
-
     // Draws a node on its own into the render texture, as game code does between begin and end.
     void drawInto(RenderTexture* rt, Node* node, bool clearFirst = true) {
         if (clearFirst)
@@ -65,8 +53,6 @@ protected:
         s->setPosition(position);
         return s;
     }
-
-    Scene* _scene = nullptr;
 };
 
 TEST_F(RenderTextureTest, ReadsBackUprightWhatWasDrawnIntoIt) {

@@ -23,28 +23,15 @@ using testing_support::stepFrames;
 
 namespace {
 
-class SpriteTest : public testing_support::SceneGlTest {
+class SpriteTest : public SmallWindowTest {
 protected:
-    void SetUp() override {
-        SceneGlTest::SetUp();
-        if (IsSkipped()) return;
-        useWindow(64, 64);
-        _scene = runEmptyScene();
-    }
     void TearDown() override {
         SpriteFrameCache::getInstance()->removeSpriteFrames();
-        SceneGlTest::TearDown();
-    }
-
-    PixelBuffer frame() {
-        stepFrames(1);
-        return readFrame();
+        SmallWindowTest::TearDown();
     }
 
     // A 16 x 8 picture in four colour quadrants.
     Sprite* quadrantSprite() { return Sprite::createWithTexture(makeTexture(16, 8, quadrants(16, 8))); }
-
-    Scene* _scene = nullptr;
 };
 
 // Samples the middle of each quadrant of a picture whose bottom-left pixel is (x, y).

@@ -242,6 +242,14 @@ TEST_F(QXSkeletonAnimationTest, BoundNodesFollowTheirBoneEveryFrame) {
     stepFrames(1);
     loose->removeFromParent();
     stepFrames(10);
+
+    // A slot binding follows the centre of the slot's attachment, not its bone's origin.
+    Node* onSlot = Node::create();
+    scene->addChild(onSlot);
+    EXPECT_FALSE(node->bindNodeToSlotAttachment(onSlot, "noSuchSlot"));
+    ASSERT_TRUE(node->bindNodeToSlotAttachment(onSlot, "head", Vec2(1, 2)));
+    stepFrames(1);
+    expectNear(onSlot->getPosition(), node->getSlotWorldPosition("head") + Vec2(1, 2), 1e-2f);
 }
 
 // ---------------------------------------------------------------- slots
