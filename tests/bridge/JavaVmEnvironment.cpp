@@ -1,7 +1,8 @@
-// One Java VM for the whole test binary, made before the first test runs.
+// One Java VM for the whole test binary, made before the first test runs. Built into the binary of
+// every test folder marked USES_JVM.
 #include <gtest/gtest.h>
 
-#include "JavaTestVm.h"
+#include "bridge/java/JavaTestVm.h"
 
 namespace {
 
