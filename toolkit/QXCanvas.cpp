@@ -340,7 +340,7 @@ void QXCanvas::endContinuousLine(bool merge) {
 }
 
 void QXCanvas::doTouchBegan(engine::Touch* touch) {
-    if (!_pen || !touch) return;
+    if (!_pen || !_render || !touch) return;  // nothing to paint with, or on
     engine::RefPtr<QXCanvas> keep(this);
     _drawing = true;
     const Vec2 point = touchToCanvasPoint(touch);
@@ -361,7 +361,7 @@ void QXCanvas::doTouchBegan(engine::Touch* touch) {
 }
 
 void QXCanvas::doTouchMoved(engine::Touch* touch) {
-    if (!_pen || _movesDoNotDraw || !touch) return;
+    if (!_pen || !_render || _movesDoNotDraw || !touch) return;
     engine::RefPtr<QXCanvas> keep(this);
     const Vec2 point = touchToCanvasPoint(touch);
     if (_smooth) {
@@ -376,7 +376,7 @@ void QXCanvas::doTouchMoved(engine::Touch* touch) {
 }
 
 void QXCanvas::doTouchEnded(engine::Touch* touch) {
-    if (!_pen) return;
+    if (!_pen || !_render) return;
     engine::RefPtr<QXCanvas> keep(this);
     endContinuousLine(true);
     if (_onEnd) _onEnd(this, touch);
