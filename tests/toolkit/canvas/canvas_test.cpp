@@ -221,6 +221,74 @@ TEST_F(CanvasTest, ADrawnSpriteLandsInThePictureAtItsPlace) {
     EXPECT_EQ(pixels.countNonTransparent(), 36u);
 }
 
+// Smooth mode paints the stroke on the temporary layer and, at its end, draws it again into the
+// picture as one curve through its key points; keep mode never lets it reach the picture.
+TEST_F(CanvasTest, SmoothAndKeepStrokesGoThroughTheTemporaryLayer) {
+    QXCanvas* canvas = makeCanvas(64, 64);
+    canvas->setTouchDrawEnabled(false, false, true, false);
+    engine::Touch* touch = touchAt(Vec2(10, 10));
+    canvas->doTouchBegan(touch);
+    for (const Vec2& p : {Vec2(20, 10), Vec2(30, 10), Vec2(40, 10), Vec2(40, 20), Vec2(40, 30), Vec2(40, 40)}) {
+        moveTouch(touch, p);
+        canvas->doTouchMoved(touch);
+    }
+    EXPECT_EQ(canvas->countPaintedPixels().painted, 0) << "the stroke is still on the temporary layer";
+    canvas->doTouchEnded(touch);
+    const PixelBuffer pixels = picture(canvas->getRender());
+    testing_support::dumpPng(pixels, "canvas_smooth");
+    EXPECT_EQ(pixels.at(10, 10), kWhite);
+    EXPECT_EQ(pixels.at(40, 40), kWhite);
+    // The curve bends a little inside the corner, so look for it across each leg.
+    const auto crossed = [&](int x0, int y0, int dx, int dy) {
+        for (int i = -4; i <= 4; ++i)
+            if (pixels.at(x0 + i * dx, y0 + i * dy).a == 255) return true;
+        return false;
+    };
+    EXPECT_TRUE(crossed(25, 10, 0, 1));
+    EXPECT_TRUE(crossed(40, 30, 1, 0));
+    EXPECT_EQ(pixels.at(20, 30), kClear);
+    ASSERT_EQ(canvas->getTouchDrawSmoothPoints().size(), 3u);
+    EXPECT_EQ(*canvas->getTouchDrawSmoothPoints()[1], Vec2(40, 10)) << "the corner is a key point";
+
+    canvas->clear(0, 0, 0, 0);
+    canvas->setTouchDrawEnabled(false, true, false, false);
+    stroke(canvas, {Vec2(10, 50), Vec2(50, 50)});
+    EXPECT_EQ(canvas->countPaintedPixels().painted, 0);
+}
+
+TEST_F(CanvasTest, ADoublePenPaintsItsInnerPenOverItself) {
+    QXCanvas* canvas = QXCanvas::create(32, 32);
+    scene->addChild(canvas);
+    QXPenDouble* pen = QXPenDouble::create("pen/solid_brush.png", 128, "pen/red_brush.png");
+    ASSERT_NE(pen, nullptr);
+    EXPECT_TRUE(pen->isDoublePen());
+    pen->setPenSize(2.0f);
+    EXPECT_FLOAT_EQ(pen->getInnerPen()->getPenSize(), 2.0f);
+    canvas->setPen(pen);
+    stroke(canvas, {Vec2(8, 16), Vec2(24, 16)});
+    const PixelBuffer pixels = picture(canvas->getRender());
+    EXPECT_EQ(pixels.at(16, 16), Rgba(255, 0, 0, 255));
+    EXPECT_EQ(pixels.at(16, 28), kClear);
+}
+
+TEST(KeyPointTest, TheSharpestCornerOfEachTurnIsKept) {
+    std::vector<Vec2*> points;
+    for (const Vec2& p : {Vec2(0, 0), Vec2(5, 0), Vec2(10, 0), Vec2(15, 0), Vec2(20, 0), Vec2(20, 5), Vec2(20, 10),
+                          Vec2(20, 15), Vec2(20, 20)})
+        points.push_back(new Vec2(p));
+    std::vector<Vec2*> keys = QXCanvas::computeBezierCurveKeyPoint(points);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(*keys[0], Vec2(0, 0));
+    EXPECT_EQ(*keys[1], Vec2(20, 0));
+    EXPECT_EQ(*keys[2], Vec2(20, 20));
+    std::vector<Vec2*> two(points.begin(), points.begin() + 2);
+    std::vector<Vec2*> copies = QXCanvas::computeBezierCurveKeyPoint(two);
+    EXPECT_EQ(copies.size(), 2u);
+    EXPECT_NE(copies[0], two[0]) << "copies, not the same points";
+    for (auto* list : {&points, &keys, &copies})
+        for (Vec2* p : *list) delete p;
+}
+
 // ---------------------------------------------------------------- pixel counting
 
 TEST(PixelCountTest, APixelCountsWhenAnyByteIsNonZero) {
