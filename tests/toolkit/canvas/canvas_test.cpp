@@ -313,6 +313,40 @@ TEST(PixelCountTest, NothingToCountIsZeroOfZeroWithAShareOfZero) {
     }
 }
 
+TEST(GraphicsTest, PixelsToleranceAndPremultiplication) {
+    engine::Image image;
+    const uint8_t rgba[] = {64, 32, 0, 128, 0, 0, 0, 0, 200, 100, 50, 51, 9, 8, 7, 255};
+    ASSERT_TRUE(image.initWithRawData(rgba, 2, 2, true));
+    EXPECT_EQ(QXGraphics::getImagePointColor(&image, 0, 1), engine::Color4B(200, 100, 50, 51)) << "row-major from the first row";
+    EXPECT_EQ(QXGraphics::getImagePointColor(&image, 5, 0), engine::Color4B(0, 0, 0, 0));
+    QXGraphics::unblendAlpha(&image);
+    EXPECT_EQ(QXGraphics::getImagePointColor(&image, 0, 0), engine::Color4B(127, 63, 0, 128));
+    EXPECT_EQ(QXGraphics::getImagePointColor(&image, 1, 0), engine::Color4B(0, 0, 0, 0));
+    EXPECT_EQ(QXGraphics::getImagePointColor(&image, 1, 1), engine::Color4B(9, 8, 7, 255));
+    QXGraphics::setImagePointColor(&image, 0, 1, engine::Color4B(200, 100, 50, 51));
+    QXGraphics::blendAlpha(&image);
+    EXPECT_EQ(QXGraphics::getImagePointColor(&image, 0, 1), engine::Color4B(40, 20, 10, 51));
+    EXPECT_TRUE(QXGraphics::ccc4BEqual(engine::Color4B(10, 10, 10, 10), {engine::Color4B(0, 0, 0, 0), engine::Color4B(11, 9, 10, 10)}, 2));
+    EXPECT_FALSE(QXGraphics::ccc4BEqual(engine::Color4B(10, 10, 10, 10), engine::Color4B(11, 9, 10, 9), 2));
+}
+
+// A wall down column 3: the fill stays on the seed's side, and (as described) neither the first
+// nor the last row is reached from the seed's row.
+TEST(GraphicsTest, SeedFillStopsAtTheBorder) {
+    constexpr int kSide = 7;
+    std::vector<uint8_t> rgba(kSide * kSide * 4, 0);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithRawData(rgba.data(), kSide, kSide, true));
+    const engine::Color4B wall(0, 0, 0, 255), red(255, 0, 0, 255);
+    for (int y = 0; y < kSide; ++y) QXGraphics::setImagePointColor(&image, 3, y, wall);
+    QXGraphics::fillColor(&image, Vec2(-5, 3), red, wall, 0);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const engine::Color4B expected = x == 3 ? wall : (x < 3 && y > 0 && y < kSide - 1) ? red : engine::Color4B(0, 0, 0, 0);
+            EXPECT_EQ(QXGraphics::getImagePointColor(&image, x, y), expected) << x << "," << y;
+        }
+}
+
 TEST_F(CanvasTest, ACanvasWithoutASizeCountsZeroOfZero) {
     QXCanvas* canvas = QXCanvas::create();
     ASSERT_NE(canvas, nullptr);
