@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/scene/RenderTexture.h"
@@ -121,6 +122,27 @@ TEST_F(PenTest, TheLookReachesEveryStampIncludingLaterOnes) {
     EXPECT_FLOAT_EQ(pen->getPenTextureSize(), 10.0f);
     pen->setPenEraserMode(false);
     EXPECT_EQ(pen->getPenBlendMode(), (engine::BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+}
+
+TEST_F(PenTest, StampsTurnAlongTheStrokeOrAtRandom) {
+    pen->setPenAutoRotate(true);
+    pen->beginDrawContinuousLine();
+    EXPECT_EQ(stepXs({{Vec2(10, 10), Vec2(10, 20)}}).size(), 11u) << "the start stamp waits for a direction";
+    const auto& pool = pen->getSpritePool();
+    EXPECT_EQ(pool[0]->getPosition(), Vec2(10, 10));
+    EXPECT_EQ(pool[10]->getPosition(), Vec2(10, 20));
+    for (const auto& sprite : pool) EXPECT_NEAR(sprite->getRotation(), -90.0f, 1e-3);
+    pen->endDrawContinuousLine();
+
+    pen->setPenAutoRotate(false);
+    pen->setRandomPenRotate(true, 30);
+    stepXs({{Vec2(0, 30), Vec2(40, 30)}});
+    for (const auto& sprite : pen->getSpritePool()) {
+        const float r = sprite->getRotation();
+        EXPECT_GT(r, -30.0f);
+        EXPECT_LE(r, 30.0f);
+        EXPECT_EQ(r, std::round(r));
+    }
 }
 
 TEST_F(PenTest, BadValuesAreIgnored) {
