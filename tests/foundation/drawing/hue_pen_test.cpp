@@ -205,6 +205,19 @@ TEST_F(HuePenTest, StampsPaintTheTurnedColour) {
     EXPECT_COLOR_NEAR(picture(canvas->getRender()).at(16, 16), Rgba(0, 128, 0, 128), 2);
 }
 
+// The hue is a uniform of the one shared program, written when a hue changes: every hue stamp
+// draws with the hue written last, whichever pen it belongs to.
+TEST_F(HuePenTest, AllHueStampsShareTheHueWrittenLast) {
+    QXPenHue* first = QXPenHue::create("pen/red_brush.png");
+    canvas->setPen(first);
+    first->setPenHue(120);
+    QXPenHue* second = QXPenHue::create("pen/red_brush.png");
+    ASSERT_NE(second, nullptr);
+    second->setPenHue(240);
+    stroke({Vec2(16, 16)});  // the first pen's stamp
+    EXPECT_COLOR_NEAR(picture(canvas->getRender()).at(16, 16), Rgba(0, 0, 255, 255), 2);
+}
+
 TEST(HueMatrixTest, ZeroIsTheIdentityAndAQuarterTurnMatches) {
     const std::array<float, 9> identity = SpriteWithHue::hueMatrix(0);
     for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(identity[i], i % 4 == 0 ? 1.0f : 0.0f) << i;
