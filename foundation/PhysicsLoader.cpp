@@ -128,7 +128,10 @@ public:
         return true;
     }
 
+    // Logs the first fault only: the reading stops there, though some checks still run.
     bool fail(const std::string& why) {
+        if (_failed) return false;
+        _failed = true;
         engine::logFormat(engine::LogPriority::Debug, kTag, "addShapesWithFile: %s%s%s: %s; nothing loaded",
                           _path.c_str(), _shape.empty() ? "" : ", shape ", _shape.c_str(), why.c_str());
         return false;
@@ -262,6 +265,7 @@ private:
     std::string _path;
     std::string _shape;
     double _ptmRatio = 1;
+    bool _failed = false;
 };
 
 }  // namespace

@@ -121,7 +121,7 @@ void SimpleBox2d::link(b2Body* body, QXBase* node) {
     body->GetUserData().pointer = reinterpret_cast<uintptr_t>(node);
     engine::Node* instance = node->nodeInstance();
     instance->setUserData(body);
-    _linkedNodes.emplace(body, instance);
+    _linkedNodes.insert_or_assign(body, engine::RefPtr<engine::Node>(instance));
 }
 
 b2Body* SimpleBox2d::addBoxBody(QXBase* node, float angle, b2BodyType type) {

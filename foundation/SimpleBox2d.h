@@ -13,6 +13,8 @@
 // The link cannot dangle: the wrapper holds a reference to every node it links, and a node that
 // has left its parent (removed from the scene) loses its body before the next step; the
 // reference is then let go. When the wrapper goes, the nodes still alive forget their bodies.
+// Bodies the wrapper made are destroyed only by the wrapper (the library tells nobody of a body
+// destroyed through the world).
 //
 // A plain heap object: made by creatSimpleBox2d, deleted by its owner. Destroying it empties the
 // shape loader (every file's shapes) and deletes the world with its bodies and the debug
