@@ -175,6 +175,32 @@ TEST_F(ShapeLoader, PolygonPointsAreDividedByTheFilesRatio) {
     EXPECT_FLOAT_EQ(maxX, 2);
 }
 
+// The edges of what a file may hold: eight corners, a circle of no size, the widest filters, a
+// shape without fixtures.
+TEST_F(ShapeLoader, TakesTheLimitsOfTheFormat) {
+    ASSERT_TRUE(loader->addShapesWithFile(std::string(CLINIC_TEST_DATA_DIR) + "/foundation/physics/limits.plist"));
+    EXPECT_FLOAT_EQ(loader->getPtmRatio(), 64);
+    const PhysicsLoader::BodyRecord* octagon = loader->findShape("octagon");
+    ASSERT_NE(octagon, nullptr);
+    ASSERT_EQ(octagon->fixtures.size(), 2u);
+    const auto* polygon = static_cast<const b2PolygonShape*>(octagon->fixtures[0].shape.get());
+    EXPECT_EQ(polygon->m_count, 8);
+    EXPECT_NEAR(polygon->m_vertices[0].Length(), 1, 1e-4f);
+    EXPECT_EQ(octagon->fixtures[0].fixture.filter.categoryBits, 0xFFFF);
+    EXPECT_EQ(octagon->fixtures[0].fixture.filter.groupIndex, -32768);
+    EXPECT_EQ(octagon->fixtures[0].callbackValue, -5);
+    EXPECT_FLOAT_EQ(octagon->fixtures[1].shape->m_radius, 0);
+    ASSERT_NE(loader->findShape("empty"), nullptr);
+    EXPECT_TRUE(loader->findShape("empty")->fixtures.empty());
+
+    b2Body* body = newBody();
+    loader->addFixturesToBodyWithFilter(body, "octagon");
+    loader->addFixturesToBodyWithFilter(body, "empty");
+    int count = 0;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) ++count;
+    EXPECT_EQ(count, 2);
+}
+
 // A faulty file loads nothing (what was loaded before stays as it was) and says why, instead of
 // tripping the physics library's assertions later.
 TEST_F(ShapeLoader, FaultyFilesLoadNothingAndLog) {
