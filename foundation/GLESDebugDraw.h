@@ -1,8 +1,8 @@
 #pragma once
 // Draws a physics world for debugging through the engine's renderer: shapes (filled at half
 // opacity, outlined), segments, transforms (red x, green y axis), points and, with the library's
-// flag, bounding boxes. Nothing in the game creates one; it is for looking at a world while
-// working on it. Main thread only.
+// flag, bounding boxes (this version of the library has no particles to draw). Nothing in the
+// game creates one; it is for looking at a world while working on it. Main thread only.
 //
 //     auto* draw = new GLESDebugDraw();
 //     draw->SetFlags(b2Draw::e_shapeBit | b2Draw::e_aabbBit);
