@@ -15,13 +15,23 @@
 
 #include "engine/base/Types.h"
 
+#include <functional>
+
+#include "engine/actions/TransformActions.h"
+
 namespace engine {
 class Image;
+class Label;
+class LayerColor;
 class Node;
+class RenderTexture;
+class Sequence;
+class Texture2D;
 class Touch;
 }  // namespace engine
 
 class ParticleSystemQuadEx;
+class QXSkeletonAnimation;
 class QXSprite;
 
 class GameUtils {
@@ -149,6 +159,60 @@ public:
     static bool isCollideForRotateRect(engine::Node* a, engine::Node* b) { return false; }
     // The point turned about the centre by degrees (clockwise, as node rotations turn).
     static engine::Vec2 GetRotatePos(const engine::Vec2& point, const engine::Vec2& centre, float degrees);
+
+    // Length of the opaque run (alpha above 50) from (x, y) rightwards in the render texture's
+    // picture, y from the bottom; 0 when (x, y) is outside or transparent.
+    static int getCollideWidth(engine::RenderTexture* texture, int x, int y);
+    // The picture cut into cells of cellSize pixels, row by row from the bottom: true for a cell
+    // whose centre pixel has alpha above 50.
+    static std::vector<bool> initBubble(const engine::Image* image, int cellSize);
+
+    // ---- Skeleton helpers ----
+    // Whether the world point lies in the outline of the slot's current attachment.
+    static bool isClickInSkeleton(QXSkeletonAnimation* skeleton, const std::string& slotName,
+                                  const engine::Vec2& worldPoint);
+    static bool isTouchInSkeletonBox(QXSkeletonAnimation* skeleton, const std::string& slotName,
+                                     engine::Touch* touch);
+    // Replaces the slot's picture; a missing slot or a slot without a region picture is reported
+    // in a message box (and false).
+    static bool setSlotTexture(QXSkeletonAnimation* skeleton, const std::string& slotName, const std::string& file);
+    static bool setSlotTexture(QXSkeletonAnimation* skeleton, const std::string& slotName, engine::Texture2D* texture);
+
+    // ---- Boards and zoom ----
+    // Moves the board out by the offset in 0.5 s, runs swap (which changes what it holds) and moves
+    // it back in 0.5 s, with the sound "Common:itemIn". Gives the time taken.
+    static float changeBoardKind(engine::Node* board, const engine::Vec2& offset, std::function<void()> swap);
+    // Zooms the node to the scale about a world point (which stays where it is on screen) in
+    // 0.5 s, with the sound "P007:001"; zoom out returns to scale 1 about the point.
+    static void nodeZoomIn(engine::Node* node, const engine::Vec2& worldPoint, float scale);
+    static void nodeZoomOut(engine::Node* node, const engine::Vec2& worldPoint);
+    // A countdown in the middle of the parent: 3, 2, 1 and the start picture, one a second, then
+    // done. Gives the time until done.
+    static float playBeginNum(engine::Node* parent, std::function<void()> done);
+
+    // ---- Labels ----
+    // A new label of the same font, text, colours, anchor and position (not added anywhere).
+    static engine::Label* copyLabel(engine::Label* label);
+    // A copy in the colour of a judgement: "perfect", "great" or "good" (others keep the colour).
+    static engine::Label* cloneTTFLabel(engine::Label* label, const std::string& judgement);
+    // The text of a message key (the empty text for a key the table lacks).
+    static void setLableString(engine::Label* label, const std::string& key);
+
+    // ---- Property-list readers ----
+    // The segment's cubic of a path file (see QXBezierPlist); zero when there is no such segment.
+    static engine::BezierConfig GetOneBezierConfig(const std::string& file, size_t curve, size_t segment);
+    // One curve of a path file as a sequence: placed at its first point, then segmentSeconds per
+    // segment. Null when there is no such curve.
+    static engine::Sequence* readBezierAction(const std::string& file, size_t curve, float segmentSeconds);
+    // The polygons of a body of a shape file: "bodies" -> body -> "fixtures" -> each "polygons".
+    static std::vector<std::vector<engine::Vec2>> getPhysicalVec2WithFile(const std::string& file,
+                                                                          const std::string& body);
+
+    // ---- Debug drawing ----
+    // A translucent rectangle of a random colour over the node's collision rectangle, added to
+    // parent (in whose space it is drawn).
+    static engine::LayerColor* createLayerColor(engine::Node* node, engine::Node* parent,
+                                                const engine::Size& factors = engine::Size(1, 1));
 
     // ---- Moves and hints ----
     // Moves the layer by the offset in the duration with a back ease (in: ease out, out: ease in).
