@@ -13,6 +13,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "foundation/Common.h"
 #include "foundation/DelayedRun.h"
+#include "foundation/NoviceFinger.h"
 #include "foundation/ParticleSystemQuadEx.h"
 #include "toolkit/QXBase.h"
 
@@ -419,10 +420,7 @@ void GameUtils::moveOutSelectItem(const std::vector<Node*>& items, Node* chosen)
 void GameUtils::playFingerTip(Node* finger, const Vec2& from, const Vec2& to) {
     if (!finger) return;
     stopFingerTip(finger);
-    auto* loop = engine::RepeatForever::create(engine::Sequence::create(
-        engine::Place::create(from), engine::Show::create(), engine::FadeIn::create(0.2f),
-        engine::MoveTo::create(std::max(0.2f, from.distance(to) / 500.0f), to), engine::FadeOut::create(0.2f),
-        engine::Hide::create(), engine::DelayTime::create(0.5f)));
+    auto* loop = engine::RepeatForever::create(NoviceFinger::slideCycle(from, to));
     loop->setTag(kFingerTipTag);
     finger->runAction(loop);
 }
