@@ -40,19 +40,7 @@ void QXLayerEx::setPosition(const engine::Vec2& position) {
     QXLayer::setPosition(position);
     changed();
 }
-void QXLayerEx::setScale(float scale) {
-    QXLayer::setScale(scale);
-    changed();
-}
 void QXLayerEx::setScale(float scaleX, float scaleY) {
     QXLayer::setScale(scaleX, scaleY);
-    changed();
-}
-void QXLayerEx::setScaleX(float scaleX) {
-    QXLayer::setScaleX(scaleX);
-    changed();
-}
-void QXLayerEx::setScaleY(float scaleY) {
-    QXLayer::setScaleY(scaleY);
     changed();
 }

@@ -16,11 +16,10 @@ public:
 
     void setOnTransformChanged(ChangeCallback callback) { _onChanged = std::move(callback); }
 
+    // Every scale setter of the engine node ends in setScale(x, y).
     void setPosition(const engine::Vec2& position) override;
-    void setScale(float scale) override;
     void setScale(float scaleX, float scaleY) override;
-    void setScaleX(float scaleX) override;
-    void setScaleY(float scaleY) override;
+    using QXLayer::setScale;
 
 private:
     void changed();
