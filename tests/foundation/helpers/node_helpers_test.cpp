@@ -5,13 +5,16 @@
 #include "HelpersTest.h"
 #include "bridge/QXAudioManager.h"
 #include "engine/actions/Actions.h"
+#include "engine/renderer/Image.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "foundation/GameActionBgMusicVolumeTo.h"
 #include "foundation/GameUtils.h"
+#include "foundation/Interaction.h"
 #include "foundation/NoviceFinger.h"
 #include "foundation/ParticleSystemQuadEx.h"
 #include "foundation/QXLayerEx.h"
+#include "foundation/TipArrowSprite.h"
 #include "foundation/TipParticles.h"
 #include "support/LogCapture.h"
 #include "toolkit/QXSkeletonAnimation.h"
@@ -205,4 +208,73 @@ TEST_F(NodeHelpersTest, LabelCopiesKeepTheLookAndJudgementsRecolour) {
     EXPECT_VEC2_NEAR(copy->getPosition(), 7, 8, 0);
     EXPECT_NE(GameUtils::cloneTTFLabel(label, "perfect")->getTextColor(), label->getTextColor());
     EXPECT_EQ(GameUtils::cloneTTFLabel(label, "meh")->getTextColor(), label->getTextColor());
+}
+
+TEST_F(NodeHelpersTest, OpaquePointsAndRunsAreReadFromTheDrawnPicture) {
+    // Left half opaque, right half clear.
+    auto* half = QXSprite::create(picture("half.png", 8, 4, [](int x, int) {
+                                      return x < 4 ? engine::Color4B(255, 255, 255, 255) : engine::Color4B(0, 0, 0, 0);
+                                  }),
+                                  true);
+    half->setPosition(Vec2(30, 30));  // spans world x 26..34
+    scene->addChild(half);
+    EXPECT_TRUE(GameUtils::isOpacityPoint(half, Vec2(27, 30)));
+    EXPECT_FALSE(GameUtils::isOpacityPoint(half, Vec2(33, 30)));
+    EXPECT_FALSE(GameUtils::isOpacityPoint(half, Vec2(50, 30)));
+
+    engine::Image* image = GameUtils::createImageFromNode(half);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(GameUtils::isTransparentPoint(image, 1, 1, 50), 1);
+    EXPECT_EQ(GameUtils::isTransparentPoint(image, 6, 1, 50), 0);
+    EXPECT_EQ(GameUtils::isTransparentPoint(image, 8, 1, 50), -1);
+    EXPECT_EQ(GameUtils::initBubble(image, 4), (std::vector<bool>{true, false}));
+    image->release();
+}
+
+TEST_F(NodeHelpersTest, ArrowFromAnExistingSpriteTakesItsPlace) {
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    auto* old = QXSprite::create(solid("arrow.png", 8, 4, engine::Color4B(255, 255, 0, 255)), true);
+    old->setPosition(Vec2(10, 12));
+    old->setRotation(90);
+    parent->addChild(old, 6);
+    TipArrowSprite* arrow = TipArrowSprite::create(old);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->getParent(), parent);
+    EXPECT_EQ(arrow->getLocalZOrder(), 6);
+    EXPECT_EQ(old->getParent(), nullptr);
+    EXPECT_FALSE(arrow->isVisible());
+    arrow->updatePosition(Vec2(1, 2));
+    arrow->updateScale(2);
+    arrow->playTipAni(HVAniArrowJump, false, 0, 3, 1);
+    stepSeconds(1);
+    arrow->stopTipAni();
+    EXPECT_VEC2_NEAR(arrow->getPosition(), 1, 2, 0);
+    EXPECT_FLOAT_EQ(arrow->getScale(), 2);
+    EXPECT_FLOAT_EQ(arrow->getRotation(), 90);
+}
+
+TEST_F(NodeHelpersTest, PressChangeAndFloatingScore) {
+    auto* button = QXSprite::create(solid("button.png", 8, 8, engine::Color4B(255, 255, 255, 255)), true);
+    button->setScale(2);
+    button->saveCurrentScale();
+    scene->addChild(button);
+    EXPECT_NEAR(Interaction::change(button, HVAniChangePress, 0, 1, nullptr, nullptr), 0.37f, 1e-4);
+    EXPECT_TRUE(Interaction::isChange(button));
+    stepSeconds(0.15f);
+    EXPECT_NEAR(button->getScaleX(), 1.7f, 1e-3);
+    stepSeconds(0.25f);
+    EXPECT_NEAR(button->getScaleX(), 1.8f, 1e-3);
+    EXPECT_FALSE(Interaction::isChange(button));
+
+    const float duration = Interaction::score(scene, -3, Vec2(20, 20), HVAniScorePopRise, 0, 1);
+    engine::Label* label = nullptr;
+    for (Node* child : scene->getChildren()) {
+        if (auto* l = dynamic_cast<engine::Label*>(child)) label = l;
+    }
+    ASSERT_NE(label, nullptr);
+    engine::RefPtr<engine::Label> keep(label);
+    EXPECT_EQ(label->getString(), "-3");
+    stepSeconds(duration + 0.05f);
+    EXPECT_EQ(label->getParent(), nullptr) << "gone when it has risen and faded";
 }
