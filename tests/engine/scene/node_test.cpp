@@ -170,6 +170,30 @@ TEST_F(NodeTest, ANodeFreedWhileScheduledNeverFires) {
     EXPECT_EQ(fired, 0);
 }
 
+TEST_F(NodeTest, ANodeFreedWhileRunningNeverFiresAgain) {
+    // Still running when freed (no onExit pauses it first): only the destructor stands between
+    // the scheduler and the freed node.
+    int fired = 0, updated = 0;
+    struct Ticking : Node {
+        int* updates = nullptr;
+        void update(float) override { ++*updates; }
+    };
+    auto* n = new Ticking();
+    n->init();
+    n->updates = &updated;
+    n->onEnter();
+    n->schedule([&](float) { ++fired; }, 0, "tick");
+    n->scheduleUpdate();
+    stepFrames(2);
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(updated, 2);
+    ASSERT_TRUE(n->isRunning());
+    n->release();
+    stepFrames(3);
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(updated, 2);
+}
+
 namespace {
 // Removes itself from its parent (dropping the last reference) and then touches its own state.
 class SelfRemovingNode : public Node {
