@@ -172,26 +172,19 @@ TEST_F(NodeTest, ANodeFreedWhileScheduledNeverFires) {
 
 TEST_F(NodeTest, ANodeFreedWhileRunningNeverFiresAgain) {
     // Still running when freed (no onExit pauses it first): only the destructor stands between
-    // the scheduler and the freed node.
-    int fired = 0, updated = 0;
-    struct Ticking : Node {
-        int* updates = nullptr;
-        void update(float) override { ++*updates; }
-    };
-    auto* n = new Ticking();
+    // the scheduler and the freed node. The callback touches only the test's counter, so a timer
+    // left behind shows as a count rather than as a crash.
+    int fired = 0;
+    Node* n = new Node();
     n->init();
-    n->updates = &updated;
     n->onEnter();
     n->schedule([&](float) { ++fired; }, 0, "tick");
-    n->scheduleUpdate();
     stepFrames(2);
     EXPECT_EQ(fired, 2);
-    EXPECT_EQ(updated, 2);
     ASSERT_TRUE(n->isRunning());
     n->release();
     stepFrames(3);
     EXPECT_EQ(fired, 2);
-    EXPECT_EQ(updated, 2);
 }
 
 namespace {
