@@ -131,7 +131,7 @@ TEST(Utf8, DecodesEveryLeadBytesPayload) {
         {"\xD0\x96", U'\u0416', u"\u0416"},              // a Cyrillic letter: lead byte with its top payload bit set
         {"\xDF\xBF", U'\u07FF', u"\u07FF"},              // the last two-byte code point
         {"\xE0\xA4\x85", U'\u0905', u"\u0905"},          // a Devanagari letter
-        {"\xE8\x80\x80", U'\u8000', u"\u8000"},          // the first code point whose lead byte has its top payload bit set
+        {"\xE8\x80\x80", U'\u8000', u"\u8000"},          // the first whose lead byte has its top payload bit set
         {"\xEA\xB0\x80", U'\uAC00', u"\uAC00"},          // the first Hangul syllable
         {"\xED\x95\x9C", U'\uD55C', u"\uD55C"},          // a Hangul syllable just below the surrogates
         {"\xEF\xBF\xBD", U'\uFFFD', u"\uFFFD"},          // the replacement character

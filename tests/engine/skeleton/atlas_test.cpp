@@ -125,8 +125,10 @@ TEST(Atlas, RegionAttachmentTextureCoordinatesUndoTheRotation) {
         const char* name;
         float uv[8];
     } cases[] = {
-        {"head", {64.0f / 256, 42.0f / 128, 64.0f / 256, 2.0f / 128, 114.0f / 256, 2.0f / 128, 114.0f / 256, 42.0f / 128}},
-        {"head02", {156.0f / 256, 52.0f / 128, 116.0f / 256, 52.0f / 128, 116.0f / 256, 2.0f / 128, 156.0f / 256, 2.0f / 128}},
+        {"head",
+         {64.0f / 256, 42.0f / 128, 64.0f / 256, 2.0f / 128, 114.0f / 256, 2.0f / 128, 114.0f / 256, 42.0f / 128}},
+        {"head02",
+         {156.0f / 256, 52.0f / 128, 116.0f / 256, 52.0f / 128, 116.0f / 256, 2.0f / 128, 156.0f / 256, 2.0f / 128}},
     };
     for (const auto& c : cases) {
         const AtlasRegion* r = atlas->findRegion(c.name);

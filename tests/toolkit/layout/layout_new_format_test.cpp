@@ -45,7 +45,8 @@ TEST_F(NewFormatTest, ChildrenGetZOrdersInStepsOfTenSkippingDroppedOnes) {
     auto* layout = load<QXLayerJson2x>("new_nodes.json");
     ASSERT_NE(layout, nullptr);
     // red, (wrongCase dropped), skewed, layout-only dup, (editorOnly dropped), label, button ...
-    for (const char* name : {"red", "skewed", "label", "button", "dup"}) ASSERT_NE(layout->getSubNode(name), nullptr) << name;
+    for (const char* name : {"red", "skewed", "label", "button", "dup"})
+        ASSERT_NE(layout->getSubNode(name), nullptr) << name;
     ASSERT_NE(layout->getSubNodeByIndex(3), nullptr);
     ASSERT_NE(layout->getSubBase("red"), nullptr);
     EXPECT_EQ(layout->getSubNode("red")->getLocalZOrder(), 10);

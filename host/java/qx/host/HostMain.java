@@ -23,8 +23,9 @@ import qx.utils.QXUtils;
  * </pre>
  * By default frames run as fast as possible on a virtual clock (deterministic); --realtime paces
  * them at the game's frame interval on the wall clock. --echo-input prints each touch and key as
- * the engine delivers it (in design points), to check a script's input by its effect. While the game's frame loop is stopped
- * (background, a full-screen advertisement) refreshes pass without frames.
+ * the engine delivers it (in design points), to check a script's input by its effect. While the
+ * game's frame loop is stopped (background, a full-screen advertisement) refreshes pass without
+ * frames.
  * Exit status: 0 when the frames ran out or the game ended, 1 on a start failure, 2 on bad
  * arguments or a bad script.
  */
