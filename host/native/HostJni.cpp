@@ -54,6 +54,8 @@ JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeBackground(JNIEnv*, jclas
 
 JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeForeground(JNIEnv*, jclass) { host::enterForeground(); }
 
+JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeEchoInput(JNIEnv*, jclass) { host::echoInput(); }
+
 JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeScreenshot(JNIEnv* env, jclass, jstring path) {
     return host::screenshot(JniHelper::getString(env, path)) ? JNI_TRUE : JNI_FALSE;
 }

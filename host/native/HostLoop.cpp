@@ -1,6 +1,7 @@
 #include "host/native/HostLoop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,9 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTouch.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/EglContext.h"
 #include "engine/scene/Scene.h"
@@ -176,6 +180,40 @@ bool screenshot(const std::string& path) {
     if (s_gl) return s_gl->saveFrame(path);
     ENGINE_LOG("no GL context; screenshot %s skipped", path.c_str());
     return false;
+}
+
+void echoInput() {
+    static bool s_echoing = false;
+    if (s_echoing || !s_started) return;
+    s_echoing = true;
+    // Ahead of every listener the game may add, so that nothing is swallowed before it is seen.
+    constexpr int kFirst = -1000000;
+    auto say = [](const char* phase, engine::Touch* t) {
+        const engine::Vec2 p = t->getLocation();
+        std::printf("host: touch %s %d at %.1f, %.1f\n", phase, t->getID(), p.x, p.y);
+        std::fflush(stdout);
+    };
+    auto* touches = engine::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [say](engine::Touch* t, engine::Event*) {
+        say("began", t);
+        return true;  // to hear the finger's moves and end; not swallowed, so everyone else sees it too
+    };
+    touches->onTouchMoved = [say](engine::Touch* t, engine::Event*) { say("moved", t); };
+    touches->onTouchEnded = [say](engine::Touch* t, engine::Event*) { say("ended", t); };
+    touches->onTouchCancelled = [say](engine::Touch* t, engine::Event*) { say("cancelled", t); };
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [](engine::EventKeyboard::KeyCode code, engine::Event*) {
+        if (code == engine::EventKeyboard::KeyCode::KEY_BACK)
+            std::printf("host: key back\n");
+        else if (code == engine::EventKeyboard::KeyCode::KEY_MENU)
+            std::printf("host: key menu\n");
+        else
+            std::printf("host: key %d\n", static_cast<int>(code));
+        std::fflush(stdout);
+    };
+    engine::EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(touches, kFirst);
+    dispatcher->addEventListenerWithFixedPriority(keys, kFirst);
 }
 
 }  // namespace host

@@ -68,4 +68,10 @@ void enterForeground();
 // False when nothing could write it.
 bool screenshot(const std::string& path);
 
+// From now on prints each touch and key the engine delivers, one line each on standard output:
+// "host: touch began 0 at 106.5, 660.9" (phase, finger, design points) and "host: key back"
+// (or "menu"), so that a script's input lines can be checked by their effect. Watches without
+// claiming a finger from anyone or swallowing anything. After start; a second call does nothing.
+void echoInput();
+
 }  // namespace host

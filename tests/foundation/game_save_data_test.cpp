@@ -29,6 +29,17 @@ TEST_F(GameSaveDataTest, RunStateStartsAtItsInitialValuesAndCopiesLists) {
                   data->getAddHeartCount() + data->getFinishGameIdx() + data->getScore() + data->getGotExp() +
                   data->getPlayGameCount() + data->getPlayAnimalIndex() + data->getCharBoostGameCount(),
               0);
+    // Each on its own: a sum of 0 also holds for values that cancel out.
+    EXPECT_EQ(data->getPreGameIdx(), 0);
+    EXPECT_EQ(data->getPreBubbleGameIdx(), 0);
+    EXPECT_EQ(data->getFinishCount(), 0);
+    EXPECT_EQ(data->getAddHeartCount(), 0);
+    EXPECT_EQ(data->getFinishGameIdx(), 0);
+    EXPECT_EQ(data->getScore(), 0);
+    EXPECT_EQ(data->getGotExp(), 0);
+    EXPECT_EQ(data->getPlayGameCount(), 0);
+    EXPECT_EQ(data->getPlayAnimalIndex(), 0);
+    EXPECT_EQ(data->getCharBoostGameCount(), 0);
     EXPECT_TRUE(data->getP002_2Bound().empty());
     EXPECT_TRUE(data->getGameInfos().empty());
 
@@ -40,11 +51,17 @@ TEST_F(GameSaveDataTest, RunStateStartsAtItsInitialValuesAndCopiesLists) {
 }
 
 TEST_F(GameSaveDataTest, HeartPointsOfSeededDraws) {
-    for (long seed : {1L, 2L, 7L, 12345L, 987654321L}) {
-        engine::Random::seed(seed);
+    // The sums of three draws of lrand48() % 10 + 15 after srand48(seed).
+    const struct {
+        long seed;
+        int points;
+    } seeded[] = {{1, 57}, {2, 60}, {7, 62}, {12345, 69}, {987654321, 63}};
+    for (const auto& c : seeded) {
+        engine::Random::seed(c.seed);
         int points = saveData()->getDataHeartNum(3);
-        EXPECT_GE(points, 45) << seed;
-        EXPECT_LE(points, 72) << seed;
+        EXPECT_GE(points, 45) << c.seed;
+        EXPECT_LE(points, 72) << c.seed;
+        EXPECT_EQ(points, c.points) << c.seed;
     }
     std::set<int> perHeart;
     for (int i = 0; i < 500; ++i) perHeart.insert(saveData()->getDataHeartNum(1));

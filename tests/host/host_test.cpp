@@ -4,11 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "support/GlTestContext.h"
 
 namespace {
 
@@ -74,18 +77,43 @@ TEST_F(HostEndToEnd, RunsAScriptAndExitsCleanly) {
                             "frame 10 report 0 119 placement 1\n"
                             "frame 14 report 0 120 closed\n"
                             "frame 20 screenshot shots/frame20.png\n");
-    HostRun run = host("--frames 60 --size 1280x720 --script '" + script.string() + "'");
+    HostRun run = host("--frames 60 --size 1280x720 --echo-input --script '" + script.string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     // Three refreshes in the background and four during the advertisement pass without frames.
     EXPECT_NE(run.output.find("host: 60 refreshes, 53 frames"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("report result 0 type 119 \"placement 1\""), std::string::npos) << run.output;
     fs::path shot = _dir / "out/shots/frame20.png";
     EXPECT_NE(run.output.find("screenshot " + shot.string()), std::string::npos) << run.output;
-    if (run.output.find("not written") == std::string::npos) {  // machines without GL ES 2 skip it
-        EXPECT_EQ(readFile(shot).substr(0, 4), "\x89PNG");
+
+    // The touch and key lines reached the engine as the game sees them: 1280 x 720 shows the
+    // 1363 x 768 design with no border at 1280 / 1363 pixels a point, centred, y up, so the
+    // screen pixel (x, y) is the point (1363 / 2 + (x - 640) * 1363 / 1280, 384 + (360 - y) * 1363 / 1280).
+    for (const char* line : {"host: touch began 0 at 106.5, 660.9\n", "host: touch moved 0 at 149.1, 639.6\n",
+                             "host: touch ended 0 at 149.1, 639.6\n", "host: key back\nhost: key menu\n"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
     }
+    EXPECT_EQ(run.output.find("host: touch cancelled"), std::string::npos) << run.output;
+
     // The start hook started the bridge, which keeps the first-run flags in the store.
     EXPECT_NE(readFile(_dir / "writable/UserDefault.xml").find("isFirstRunAfterInstall2"), std::string::npos);
+
+    // The screenshot is a failure when it is missing; only a machine where no test can draw
+    // (no GL ES 2 at all) goes without it.
+    if (!testing_support::sharedGlContext()) GTEST_SKIP() << "no GL ES 2 context on this machine";
+    EXPECT_EQ(run.output.find("not written"), std::string::npos) << run.output;
+    const std::string png = readFile(shot);
+    ASSERT_GE(png.size(), 24u) << "no screenshot at " << shot;
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The IHDR chunk's width and height, big-endian: the frame's 1280 x 720.
+    auto word = [&](size_t at) {
+        return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(word(16), 1280u);
+    EXPECT_EQ(word(20), 720u);
 }
 
 TEST_F(HostEndToEnd, EndsWhenTheJavaSideReportsQuit) {

@@ -7,6 +7,7 @@
 #include "SoundTestSupport.h"
 #include "bridge/HVAudioControllerT.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Random.h"
 #include "engine/platform/Director.h"
 #include "engine/scheduler/Scheduler.h"
 #include "support/LogCapture.h"
@@ -192,6 +193,24 @@ TEST_F(SoundPlayerTest, NoRepetitionRandomNeverRepeatsAFileWhileItHasAChoice) {
     EXPECT_EQ(std::set<std::string>(three.begin(), three.end()).size(), 3u);
 
     for (const std::string& pick : picks("T:one", 5)) EXPECT_EQ(pick, "effect_short");
+}
+
+TEST_F(SoundPlayerTest, NoRepetitionRandomShufflesRatherThanWalkingTheList) {
+    // Walking the files in turn never repeats either; only a seeded run shows the difference.
+    const std::vector<std::string> files = {kShort, kLong, kMusic};
+    add({.key = "T:three", .files = kShort + ":" + kLong + ":" + kMusic});
+    engine::Random::seed(20);
+    std::vector<std::string> order;
+    for (int i = 0; i < 30; ++i) order.push_back(player.getSoundFilePath("T:three", nullptr));
+
+    EXPECT_NE(std::vector<std::string>(order.begin(), order.begin() + 3), files);
+    std::map<std::string, std::set<std::string>> followers;
+    for (size_t i = 1; i < order.size(); ++i) {
+        EXPECT_NE(order[i], order[i - 1]) << i;
+        followers[order[i - 1]].insert(order[i]);
+    }
+    // A walk through the list, either way round, gives each file a single follower.
+    for (const std::string& file : files) EXPECT_EQ(followers[file].size(), 2u) << file;
 }
 
 TEST_F(SoundPlayerTest, OrderWalksTheFilesAndKeepsEmptyPieces) {

@@ -119,6 +119,53 @@ TEST(Utf8, DecodesCountsAndRejectsBrokenText) {
     EXPECT_EQ(utf8::length("\xE4\xB8"), 2u);  // a truncated sequence counts byte by byte
 }
 
+// One row per lead byte that a wrong mask would misread: a letter's code point survives only
+// when every bit of the lead byte's payload is kept.
+TEST(Utf8, DecodesEveryLeadBytesPayload) {
+    const struct {
+        const char* text;
+        char32_t codePoint;
+        const char16_t* utf16;  // as the compiler encodes the same character
+    } rows[] = {
+        {"\xC3\xA9", U'\u00E9', u"\u00E9"},              // e acute
+        {"\xD0\x96", U'\u0416', u"\u0416"},              // a Cyrillic letter: lead byte with its top payload bit set
+        {"\xDF\xBF", U'\u07FF', u"\u07FF"},              // the last two-byte code point
+        {"\xE0\xA4\x85", U'\u0905', u"\u0905"},          // a Devanagari letter
+        {"\xE8\x80\x80", U'\u8000', u"\u8000"},          // the first whose lead byte has its top payload bit set
+        {"\xEA\xB0\x80", U'\uAC00', u"\uAC00"},          // the first Hangul syllable
+        {"\xED\x95\x9C", U'\uD55C', u"\uD55C"},          // a Hangul syllable just below the surrogates
+        {"\xEF\xBF\xBD", U'\uFFFD', u"\uFFFD"},          // the replacement character
+        {"\xF0\x9F\x90\xB0", U'\U0001F430', u"\U0001F430"},  // an emoji
+        {"\xF0\xA0\xAE\xB7", U'\U00020BB7', u"\U00020BB7"},  // a CJK letter outside the basic plane
+        {"\xF3\xA0\x80\x81", U'\U000E0001', u"\U000E0001"},  // a tag character
+        {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', u"\U0010FFFF"},  // the last code point
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<uint32_t>(row.codePoint));
+        const std::string text = std::string("a") + row.text + "z";
+        std::u32string cps;
+        ASSERT_TRUE(utf8::toUtf32(text, cps));
+        EXPECT_EQ(cps, (std::u32string{U'a', row.codePoint, U'z'}));
+        EXPECT_EQ(utf8::fromUtf32(cps), text);
+        EXPECT_TRUE(utf8::isValid(text));
+        EXPECT_EQ(utf8::length(text), 3u);
+        EXPECT_EQ(utf8::byteOffsetOf(text, 2), text.size() - 1);
+        EXPECT_EQ(utf8::prefix(text, 2), std::string("a") + row.text);
+        std::u16string u16;
+        ASSERT_TRUE(utf8::toUtf16(text, u16));
+        EXPECT_EQ(u16, u"a" + std::u16string(row.utf16) + u"z");
+        EXPECT_EQ(utf8::fromUtf16(u16), text);
+    }
+    EXPECT_EQ(utf8::fromUtf16(u"\xDBFF\xDFFF"), "\xF4\x8F\xBF\xBF");
+    EXPECT_TRUE(utf8::isCjk(U'\uAC00'));
+    EXPECT_TRUE(utf8::isCjk(U'\U00020BB7'));
+    // Past the last code point, and an overlong four-byte form.
+    for (const char* broken : {"\xF4\x90\x80\x80", "\xF0\x8F\xBF\xBF", "\xF5\x80\x80\x80"}) {
+        SCOPED_TRACE(broken);
+        EXPECT_FALSE(utf8::isValid(broken));
+    }
+}
+
 TEST(Clock, VirtualTimeMovesOnlyWhenAdvanced) {
     Clock::useVirtualTime(1000);
     EXPECT_EQ(Clock::nowMs(), 1000);

@@ -49,12 +49,19 @@ TEST(Json, MembersMatchWithoutCaseFirstInDocumentOrderAndDuplicatesStay) {
     EXPECT_EQ(doc->size, 14);
     for (const char* key : {"name", "Name", "NAME", "nAmE"}) EXPECT_STREQ(Json_getString(doc.get(), key, "?"), "first") << key;
     // All three spellings are kept, in order.
-    EXPECT_STREQ(jsonGetItemAt(doc.get(), 1)->valueString, "second");
-    EXPECT_STREQ(jsonGetItemAt(doc.get(), 2)->name, "name");
+    const Json* second = jsonGetItemAt(doc.get(), 1);
+    const Json* third = jsonGetItemAt(doc.get(), 2);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_STREQ(second->valueString, "second");
+    EXPECT_STREQ(third->name, "name");
     EXPECT_EQ(Json_getItem(doc.get(), "missing"), nullptr);
     EXPECT_EQ(Json_getItem(doc.get(), nullptr), nullptr);
     EXPECT_EQ(Json_getItem(static_cast<Json*>(nullptr), "name"), nullptr);
-    EXPECT_EQ(Json_getItem(doc.get(), "OBJ")->child->valueInt, 1);
+    const Json* obj = Json_getItem(doc.get(), "OBJ");
+    ASSERT_NE(obj, nullptr);
+    ASSERT_NE(obj->child, nullptr);
+    EXPECT_EQ(obj->child->valueInt, 1);
 }
 
 TEST(Json, TypedGettersFollowTheLayoutRules) {
@@ -100,13 +107,20 @@ TEST(Json, ItemAtCountsFromZeroAndStopsAtTheEnd) {
     JsonPtr doc(Json_create(kMembers));
     ASSERT_TRUE(doc);
     Json* arr = Json_getItem(doc.get(), "arr");
+    ASSERT_NE(arr, nullptr);
     ASSERT_EQ(arr->size, 3);
-    EXPECT_EQ(jsonGetItemAt(arr, 0)->valueInt, 10);
-    EXPECT_EQ(jsonGetItemAt(arr, 2)->valueInt, 30);
+    const Json* first = jsonGetItemAt(arr, 0);
+    const Json* last = jsonGetItemAt(arr, 2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(first->valueInt, 10);
+    EXPECT_EQ(last->valueInt, 30);
     EXPECT_EQ(jsonGetItemAt(arr, 3), nullptr);
     EXPECT_EQ(jsonGetItemAt(arr, -1), nullptr);
     EXPECT_EQ(jsonGetItemAt(static_cast<Json*>(nullptr), 0), nullptr);
-    EXPECT_STREQ(jsonGetItemAt(doc.get(), 13)->name, "arr");  // objects count their members
+    const Json* member13 = jsonGetItemAt(doc.get(), 13);
+    ASSERT_NE(member13, nullptr);
+    EXPECT_STREQ(member13->name, "arr");  // objects count their members
     EXPECT_EQ(jsonGetItemAt(doc.get(), 14), nullptr);
     EXPECT_EQ(jsonGetItemAt(Json_getItem(doc.get(), "n"), 0), nullptr);
 }
@@ -138,6 +152,7 @@ TEST(Json, NumbersKeepFloatRoundingAndSaturateTheInteger) {
     ASSERT_EQ(doc->size, static_cast<int>(std::size(cases)));
     for (int i = 0; i < doc->size; ++i) {
         const Json* n = jsonGetItemAt(doc.get(), i);
+        ASSERT_NE(n, nullptr) << i;
         EXPECT_EQ(n->type, JsonType::Number) << i;
         EXPECT_EQ(n->valueInt, cases[i].valueInt) << i;
         EXPECT_EQ(n->valueFloat, cases[i].valueFloat) << i;
@@ -195,8 +210,11 @@ TEST(Json, ReadsALayoutFile) {
     Json* object = Json_getItem(Json_getItem(doc.get(), "content"), "objectdata");
     ASSERT_TRUE(object);
     Json* children = Json_getItem(object, "Children");
+    ASSERT_NE(children, nullptr);
     ASSERT_EQ(children->size, 2);
     Json* button = children->child;
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->next, nullptr);
     EXPECT_STREQ(Json_getString(button, "ctype", nullptr), "ButtonObjectData");
     EXPECT_EQ(Json_getFloat(Json_getItem(button, "Position"), "Y", 0), -120.0f);
     EXPECT_FALSE(jsonGetBool(button, "VisibleForFrame", true));

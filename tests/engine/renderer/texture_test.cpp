@@ -1,7 +1,6 @@
 // Texture2D and the texture cache: synchronous and asynchronous loads, keys, removal.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "support/GlTestContext.h"
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
+#include "support/ThreadWait.h"
 
 using namespace engine;
 using testing_support::Rgba;
@@ -32,11 +32,10 @@ TextureCache* cache() { return TextureCache::getInstance(); }
 
 // Runs the cache's per-frame pump until every request has been answered.
 void pumpUntilIdle() {
-    for (int i = 0; i < 10000 && cache()->getPendingAsyncCount() > 0; ++i) {
-        cache()->pumpAsyncResults();
-        if (cache()->getPendingAsyncCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(cache()->getPendingAsyncCount(), 0u) << "asynchronous loads never finished";
+    auto pending = [] { return std::vector<long long>{static_cast<long long>(cache()->getPendingAsyncCount())}; };
+    ASSERT_TRUE(testing_support::waitUntil([] { return cache()->getPendingAsyncCount() == 0; }, pending,
+                                           [] { cache()->pumpAsyncResults(); }))
+        << "asynchronous loads never finished";
 }
 
 class TextureTest : public testing_support::GlTest {};

@@ -170,6 +170,23 @@ TEST_F(NodeTest, ANodeFreedWhileScheduledNeverFires) {
     EXPECT_EQ(fired, 0);
 }
 
+TEST_F(NodeTest, ANodeFreedWhileRunningNeverFiresAgain) {
+    // Still running when freed (no onExit pauses it first): only the destructor stands between
+    // the scheduler and the freed node. The callback touches only the test's counter, so a timer
+    // left behind shows as a count rather than as a crash.
+    int fired = 0;
+    Node* n = new Node();
+    n->init();
+    n->onEnter();
+    n->schedule([&](float) { ++fired; }, 0, "tick");
+    stepFrames(2);
+    EXPECT_EQ(fired, 2);
+    ASSERT_TRUE(n->isRunning());
+    n->release();
+    stepFrames(3);
+    EXPECT_EQ(fired, 2);
+}
+
 namespace {
 // Removes itself from its parent (dropping the last reference) and then touches its own state.
 class SelfRemovingNode : public Node {

@@ -90,6 +90,51 @@ TEST_F(Scale9Test, RotatedAtlasFrameSlicesTheSame) {
     expectStretched(drawAtOrigin(s, "scale9_rotated"));
 }
 
+TEST_F(Scale9Test, UnequalCapsEachKeepTheirOwnSide) {
+    // A 30 x 30 picture cut at x 4 and 18, y 6 and 20 (from the top): caps of 4 left, 12 right,
+    // 6 top and 10 bottom around a 14 x 14 middle, each region a colour of its own.
+    const int cutsX[2] = {4, 18}, cutsY[2] = {6, 20};
+    Texture2D* texture = draw_test::makeTexture(30, 30, [&](int x, int y) {
+        const int col = (x >= cutsX[0]) + (x >= cutsX[1]), row = (y >= cutsY[0]) + (y >= cutsY[1]);
+        const Rgba c = kNine[row][col];
+        return Color4B(c.r, c.g, c.b, c.a);
+    });
+    Scale9Sprite* s = Scale9Sprite::createWithTexture(texture, Rect(0, 0, 30, 30), Rect(4, 6, 14, 14));
+    ASSERT_NE(s, nullptr);
+
+    // 90 x 60: the caps keep their sizes, so the right cap starts at x 78 and the top cap at y 54
+    // (y counted up from the bottom cap, which ends at 10).
+    s->setContentSize(Size(90, 60));
+    PixelBuffer f = drawAtOrigin(s, "scale9_unequal_caps");
+    struct Probe {
+        int x, y, row, col;
+    };
+    const Probe probes[] = {
+        // Each corner's innermost pixel, where a cap of the other side's size would end elsewhere.
+        {3, 54, 0, 0}, {78, 54, 0, 2}, {3, 9, 2, 0}, {78, 9, 2, 2},
+        {0, 59, 0, 0}, {89, 59, 0, 2}, {0, 0, 2, 0}, {89, 0, 2, 2},
+        // The stretched edges and the middle, clear of the blending at their ends.
+        {8, 57, 0, 1}, {74, 57, 0, 1}, {8, 5, 2, 1}, {74, 5, 2, 1},
+        {2, 14, 1, 0}, {2, 50, 1, 0}, {84, 14, 1, 2}, {84, 50, 1, 2},
+        {41, 32, 1, 1}, {8, 14, 1, 1}, {74, 50, 1, 1},
+        // Inside the wider caps: 7 is still the bottom cap, 84 still the right cap.
+        {41, 7, 2, 1}, {84, 7, 2, 2}, {84, 57, 0, 2},
+    };
+    for (const Probe& p : probes)
+        EXPECT_COLOR_NEAR(f.at(p.x, p.y), kNine[p.row][p.col], 2) << "pixel " << p.x << "," << p.y;
+
+    // 8 x 8 is smaller than the caps on both axes: each shrinks in proportion to its own size
+    // (half here), 2 left and 6 right, 3 top and 5 bottom.
+    s->setContentSize(Size(8, 8));
+    f = drawAtOrigin(s, "scale9_unequal_caps_small");
+    const Probe small[] = {
+        {0, 7, 0, 0}, {1, 5, 0, 0}, {2, 7, 0, 2}, {7, 7, 0, 2},
+        {0, 0, 2, 0}, {1, 4, 2, 0}, {2, 0, 2, 2}, {7, 4, 2, 2},
+    };
+    for (const Probe& p : small)
+        EXPECT_COLOR_NEAR(f.at(p.x, p.y), kNine[p.row][p.col], 2) << "pixel " << p.x << "," << p.y;
+}
+
 TEST_F(Scale9Test, SlicingOffStretchesTheWholePicture) {
     Scale9Sprite* s = Scale9Sprite::create(fixture("nine.png"), Rect::ZERO, Rect(10, 10, 10, 10));
     s->setScale9Enabled(false);

@@ -28,7 +28,9 @@ float bezierAt(float x, float cx1, float cy1, float cx2, float cy2) {
 
 float poseAt(Skeleton& skeleton, const Animation& animation, float time) {
     animation.apply(skeleton, -1, time, false, nullptr);
-    return skeleton.findBone("b")->getX();
+    const Bone* b = skeleton.findBone("b");
+    if (!b) ADD_FAILURE() << "no bone b";
+    return b ? b->getX() : std::nanf("");
 }
 
 }  // namespace
@@ -44,6 +46,8 @@ TEST(SkeletonCurves, LinearSteppedAndBezierKeysSampledAtSetTimes) {
     })");
     ASSERT_TRUE(loaded.data) << loaded.error;
     Skeleton skeleton(*loaded.data);
+    ASSERT_NE(loaded.data->findAnimation("move"), nullptr);
+    ASSERT_NE(skeleton.findBone("b"), nullptr);
     const Animation& move = *loaded.data->findAnimation("move");
     EXPECT_FLOAT_EQ(move.getDuration(), 3.5f);
 
@@ -77,6 +81,8 @@ TEST(SkeletonTimelines, KeysAreRelativeToTheSetupPoseAndRotationTurnsTheShortWay
     })");
     ASSERT_TRUE(loaded.data) << loaded.error;
     Skeleton skeleton(*loaded.data);
+    ASSERT_NE(loaded.data->findAnimation("a"), nullptr);
+    ASSERT_NE(skeleton.findBone("b"), nullptr);
     const Animation& a = *loaded.data->findAnimation("a");
     Bone& b = *skeleton.findBone("b");
     a.apply(skeleton, -1, 0, false, nullptr);
@@ -97,10 +103,14 @@ TEST(SkeletonTimelines, KeysAreRelativeToTheSetupPoseAndRotationTurnsTheShortWay
 
 TEST(SkeletonTimelines, SlotKeysDrawOrderAndEventsOfTheFixture) {
     auto atlas = Atlas::createFromFile(dataPath("patient.atlas"), nullptr);
+    ASSERT_TRUE(atlas);
     SkeletonJson reader(*atlas);
     auto data = reader.readSkeletonDataFile(dataPath("patient.json"));
     ASSERT_TRUE(data);
     Skeleton skeleton(*data);
+    ASSERT_NE(data->findAnimation("aniAction"), nullptr);
+    for (const char* name : {"head", "tail", "belly"}) ASSERT_NE(skeleton.findSlot(name), nullptr) << name;
+    ASSERT_NE(skeleton.findBone("head"), nullptr);
     const Animation& action = *data->findAnimation("aniAction");
     Slot& head = *skeleton.findSlot("head");
     const Attachment* headSetup = head.getAttachment();

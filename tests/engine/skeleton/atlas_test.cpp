@@ -56,7 +56,9 @@ TEST(Atlas, ReadsPagesRegionsAndTextureCoordinatesFromFile) {
         EXPECT_EQ(head02->packedWidth(), 40);
         EXPECT_FLOAT_EQ(head02->u2, (116.0f + 40) / 256);
         EXPECT_FLOAT_EQ(head02->v2, (2.0f + 50) / 128);
-        EXPECT_EQ(atlas->findRegion("belly")->page, &second);
+        const AtlasRegion* belly = atlas->findRegion("belly");
+        ASSERT_NE(belly, nullptr);
+        EXPECT_EQ(belly->page, &second);
         EXPECT_EQ(atlas->findRegion("nothing"), nullptr);
     }
     EXPECT_EQ(loader.unloaded, 1);  // only the page that got a texture
@@ -77,6 +79,8 @@ TEST(Atlas, ToleratesDecimalsNegativesCarriageReturnsAndExtraLines) {
     ASSERT_TRUE(atlas);
     EXPECT_EQ(loader.loaded, std::vector<std::string>{"photo.png"});
     EXPECT_EQ(atlas->getPage(0).width, 120);
+    ASSERT_NE(atlas->findRegion("qxattachment"), nullptr);
+    ASSERT_NE(atlas->findRegion("button"), nullptr);
     const AtlasRegion& photo = *atlas->findRegion("qxattachment");
     EXPECT_EQ(photo.width, 120);
     EXPECT_FLOAT_EQ(photo.originalHeight, -80);
@@ -113,22 +117,26 @@ TEST(Atlas, MalformedTextIsRefusedWithALogLine) {
 TEST(Atlas, RegionAttachmentTextureCoordinatesUndoTheRotation) {
     std::unique_ptr<Atlas> atlas = Atlas::createFromFile(dataPath("patient.atlas"), nullptr);
     ASSERT_TRUE(atlas);
-    for (const char* name : {"head", "head02"}) {
-        const AtlasRegion* r = atlas->findRegion(name);
+    // Corners bottom-left, top-left, top-right, bottom-right of the picture as shown, on the
+    // 256 x 128 page. "head" lies as shown at (64, 2), 50 x 40; "head02" (50 x 40 too) is stored
+    // turned counter-clockwise at (116, 2), 40 x 50 on the page: the picture's top edge runs up
+    // its left side.
+    const struct {
+        const char* name;
+        float uv[8];
+    } cases[] = {
+        {"head",
+         {64.0f / 256, 42.0f / 128, 64.0f / 256, 2.0f / 128, 114.0f / 256, 2.0f / 128, 114.0f / 256, 42.0f / 128}},
+        {"head02",
+         {156.0f / 256, 52.0f / 128, 116.0f / 256, 52.0f / 128, 116.0f / 256, 2.0f / 128, 156.0f / 256, 2.0f / 128}},
+    };
+    for (const auto& c : cases) {
+        const AtlasRegion* r = atlas->findRegion(c.name);
+        ASSERT_NE(r, nullptr) << c.name;
         RegionAttachment attachment("a");
         attachment.setRegion(r);
         const float* uv = attachment.getUVs();
-        // Corners bottom-left, top-left, top-right, bottom-right of the picture as shown.
-        float expected[8];
-        if (!r->rotate) {
-            float e[8] = {r->u, r->v2, r->u, r->v, r->u2, r->v, r->u2, r->v2};
-            std::copy(e, e + 8, expected);
-        } else {
-            // Stored turned counter-clockwise: the picture's top edge runs up the left side.
-            float e[8] = {r->u2, r->v2, r->u, r->v2, r->u, r->v, r->u2, r->v};
-            std::copy(e, e + 8, expected);
-        }
-        for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(uv[i], expected[i]) << name << " " << i;
+        for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(uv[i], c.uv[i]) << c.name << " " << i;
     }
 }
 

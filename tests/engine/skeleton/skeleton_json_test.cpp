@@ -70,17 +70,26 @@ TEST(SkeletonJson, ReadsTheFixtureFile) {
     EXPECT_EQ(head->parent, data.findBone("body"));
     EXPECT_FLOAT_EQ(head->rotation, 90);
     EXPECT_FLOAT_EQ(head->length, 30);
-    EXPECT_FALSE(data.findBone("tail")->inheritScale);
-    EXPECT_TRUE(data.findBone("tail")->inheritRotation);
-    EXPECT_EQ(data.findBone("body")->color, (engine::Color4F{1, 0, 0, 1}));
+    const BoneData* tailBone = data.findBone("tail");
+    const BoneData* bodyBone = data.findBone("body");
+    ASSERT_NE(tailBone, nullptr);
+    ASSERT_NE(bodyBone, nullptr);
+    EXPECT_FALSE(tailBone->inheritScale);
+    EXPECT_TRUE(tailBone->inheritRotation);
+    EXPECT_EQ(bodyBone->color, (engine::Color4F{1, 0, 0, 1}));
 
     ASSERT_EQ(data.getSlotCount(), 4);
     const SlotData* headSlot = data.findSlot("head");
+    const SlotData* bellySlot = data.findSlot("belly");
+    const SlotData* tailSlot = data.findSlot("tail");
+    ASSERT_NE(headSlot, nullptr);
+    ASSERT_NE(bellySlot, nullptr);
+    ASSERT_NE(tailSlot, nullptr);
     EXPECT_EQ(headSlot->bone, head);
     EXPECT_NEAR(headSlot->color.a, 128 / 255.0f, 1e-6);
     EXPECT_EQ(headSlot->blendMode, BlendMode::Additive);
-    EXPECT_EQ(data.findSlot("belly")->blendMode, BlendMode::Multiply);
-    EXPECT_EQ(data.findSlot("tail")->attachmentName, "tail");
+    EXPECT_EQ(bellySlot->blendMode, BlendMode::Multiply);
+    EXPECT_EQ(tailSlot->attachmentName, "tail");
 
     ASSERT_EQ(data.getSkinCount(), 2);
     const Skin* defaultSkin = data.getDefaultSkin();
@@ -109,11 +118,19 @@ TEST(SkeletonJson, ReadsTheFixtureFile) {
     EXPECT_EQ(head02->getPath(), "head02");
 
     ASSERT_EQ(data.getEventCount(), 2);
-    EXPECT_EQ(data.findEvent("blink")->stringValue, "eyes");
-    EXPECT_EQ(data.findEvent("step")->intValue, 0);
+    const auto* blink = data.findEvent("blink");
+    const auto* step = data.findEvent("step");
+    ASSERT_NE(blink, nullptr);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(blink->stringValue, "eyes");
+    EXPECT_EQ(step->intValue, 0);
     ASSERT_EQ(data.getAnimationCount(), 2);
-    EXPECT_FLOAT_EQ(data.findAnimation("aniIdle")->getDuration(), 1.0f);
-    EXPECT_FLOAT_EQ(data.findAnimation("aniAction")->getDuration(), 0.8f);
+    const auto* idle = data.findAnimation("aniIdle");
+    const auto* action = data.findAnimation("aniAction");
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(action, nullptr);
+    EXPECT_FLOAT_EQ(idle->getDuration(), 1.0f);
+    EXPECT_FLOAT_EQ(action->getDuration(), 0.8f);
     EXPECT_EQ(data.findAnimation("aniRun"), nullptr);
 
     // Constraints at the top and inside an animation: said once for the file.
@@ -122,14 +139,21 @@ TEST(SkeletonJson, ReadsTheFixtureFile) {
 
 TEST(SkeletonJson, ScaleMultipliesLengthsAndPositions) {
     auto atlas = Atlas::createFromFile(dataPath("patient.atlas"), nullptr);
+    ASSERT_TRUE(atlas);
     SkeletonJson reader(*atlas);
     reader.setScale(0.5f);
     auto data = reader.readSkeletonDataFile(dataPath("patient.json"));
     ASSERT_TRUE(data);
-    EXPECT_FLOAT_EQ(data->findBone("body")->y, 25);
-    EXPECT_FLOAT_EQ(data->findBone("body")->length, 30);
-    EXPECT_FLOAT_EQ(data->findBone("head")->rotation, 90);
-    auto* head = static_cast<const RegionAttachment*>(data->getDefaultSkin()->getAttachment(3, "head"));
+    const BoneData* body = data->findBone("body");
+    const BoneData* headBone = data->findBone("head");
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(headBone, nullptr);
+    EXPECT_FLOAT_EQ(body->y, 25);
+    EXPECT_FLOAT_EQ(body->length, 30);
+    EXPECT_FLOAT_EQ(headBone->rotation, 90);
+    ASSERT_NE(data->getDefaultSkin(), nullptr);
+    auto* head = dynamic_cast<const RegionAttachment*>(data->getDefaultSkin()->getAttachment(3, "head"));
+    ASSERT_NE(head, nullptr);
     EXPECT_FLOAT_EQ(head->getWidth(), 25);
     EXPECT_FLOAT_EQ(head->getScaleX(), 1);
 }

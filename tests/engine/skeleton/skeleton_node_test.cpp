@@ -52,6 +52,8 @@ TEST_F(SkeletonNodeTest, UpdateAppliesTheTracksAndWorldTransformsScaledByTheNode
     // A later per-frame update sees the pose of this frame: the body bone turns 10 degrees at 0.5 s,
     // carrying the head (60 along the body) with it.
     skeleton::Bone* head = node->findBone("head");
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(node->findBone("body"), nullptr);
     std::vector<float> seenRotation;
     Node* reader = Node::create();
     scene->addChild(reader);
@@ -236,6 +238,7 @@ TEST_F(SkeletonNodeDrawTest, SlotBlendModesNodeOpacityAndOneCommandPerRun) {
 
     // Node opacity cascades into every vertex, premultiplied.
     node->setOpacity(128);
+    ASSERT_NE(node->getSkeleton()->findSlot("normal"), nullptr);
     node->getSkeleton()->findSlot("normal")->getColor().a = 0;  // hidden slots are skipped
     drawAlone(node);
     frame = readFrame();
@@ -250,6 +253,7 @@ TEST_F(SkeletonNodeDrawTest, NodeColourSkeletonColourAndSlotColourMultiply) {
     node->setPosition(20, 10);
     node->setColor(Color3B(128, 255, 255));                            // halves red
     node->getSkeleton()->setColor(Color4F(1, 1, 1, 0.5f));             // halves alpha
+    ASSERT_NE(node->getSkeleton()->findSlot("body"), nullptr);
     node->getSkeleton()->findSlot("body")->setColor(Color4F(0.5f, 1, 1, 1));  // halves red again
     drawAlone(node);
     // Red 255 x 0.5 x 0.5, premultiplied by alpha 0.5.

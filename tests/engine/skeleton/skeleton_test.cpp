@@ -76,6 +76,8 @@ TEST(SkeletonBones, WorldTransformsFollowTheChainAndTheInheritFlags) {
         {"keepsRotation", 110, 70, 90, 1, 1},
         {"keepsNeither", 110, 70, 30, 1, 1},
     };
+    for (const char* name : {"root", "arm", "hand", "keepsScale", "keepsRotation", "keepsNeither", "sheared"})
+        ASSERT_NE(skeleton.findBone(name), nullptr) << name;
     for (const Expect& e : table) {
         const Bone& bone = *skeleton.findBone(e.bone);
         EXPECT_NEAR(bone.getWorldX(), e.x, 1e-3) << e.bone;
@@ -106,7 +108,10 @@ TEST(SkeletonBones, WorldTransformsFollowTheChainAndTheInheritFlags) {
 
 TEST(SkeletonBones, FlipMirrorsEveryBoneAndSetupPoseRestores) {
     auto loaded = readInline(kChain);
+    ASSERT_TRUE(loaded.data);
     Skeleton skeleton(*loaded.data);
+    for (const char* name : {"root", "hand", "keepsScale", "keepsNeither"})
+        ASSERT_NE(skeleton.findBone(name), nullptr) << name;
     skeleton.setFlipX(true);
     skeleton.findBone("root")->setX(999);
     skeleton.setBonesToSetupPose();
@@ -132,6 +137,9 @@ TEST(SkeletonSkins, SkinsByNameAndAttachmentsBySlotAndName) {
     Skeleton skeleton(*p.data);
     const Skin* defaultSkin = p.data->getDefaultSkin();
     const Skin* skin02 = p.data->findSkin("02");
+    ASSERT_NE(defaultSkin, nullptr);
+    ASSERT_NE(skin02, nullptr);
+    for (const char* name : {"head", "body", "belly"}) ASSERT_NE(skeleton.findSlot(name), nullptr) << name;
     Slot& head = *skeleton.findSlot("head");
     Slot& body = *skeleton.findSlot("body");
     Slot& belly = *skeleton.findSlot("belly");
@@ -172,7 +180,10 @@ TEST(SkeletonSkins, SkinsByNameAndAttachmentsBySlotAndName) {
 
 TEST(SkeletonAttachments, RegionAndMeshWorldVerticesAndBounds) {
     Patient p = readPatient();
+    ASSERT_TRUE(p.data);
     Skeleton skeleton(*p.data);
+    for (const char* name : {"body", "head", "belly", "tail"}) ASSERT_NE(skeleton.findSlot(name), nullptr) << name;
+    ASSERT_NE(skeleton.findBone("tail2"), nullptr);
     // body: a 60 x 80 picture stripped from 64 x 84 (offset 2, 1), turned -90 degrees, 30 along
     // the bone, on a bone at (0, 50).
     expectVertices(worldVertices(*skeleton.findSlot("body")), {-11, 80, 69, 80, 69, 20, -11, 20}, "body");
@@ -214,10 +225,13 @@ TEST(SkeletonAttachments, RegionAndMeshWorldVerticesAndBounds) {
 
 TEST(SkeletonAttachments, DeformKeysMoveMeshesAndTheLinkedMeshesThatInheritThem) {
     Patient p = readPatient();
+    ASSERT_TRUE(p.data);
     const Animation* action = p.data->findAnimation("aniAction");
+    ASSERT_NE(action, nullptr);
     for (const char* skin : {"default", "02"}) {
         Skeleton skeleton(*p.data);
         ASSERT_TRUE(skeleton.setSkin(skin));
+        ASSERT_NE(skeleton.findSlot("belly"), nullptr);
         std::vector<const Event*> events;
         action->apply(skeleton, -1, 0.4f, false, &events);
         skeleton.updateWorldTransform();

@@ -187,6 +187,7 @@ TEST_F(LoaderTest, RegisteredNodesStayValidAfterGameCodeRemovesThem) {
     auto* layout = load("new_nodes.json");
     ASSERT_NE(layout, nullptr);
     Node* label = layout->getSubNode("label");
+    ASSERT_NE(label, nullptr);
     label->removeFromParentAndCleanup(true);
     AutoreleasePool::getInstance()->clear();
     testing_support::stepFrames(2);

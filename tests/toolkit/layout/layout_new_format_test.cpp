@@ -45,6 +45,10 @@ TEST_F(NewFormatTest, ChildrenGetZOrdersInStepsOfTenSkippingDroppedOnes) {
     auto* layout = load<QXLayerJson2x>("new_nodes.json");
     ASSERT_NE(layout, nullptr);
     // red, (wrongCase dropped), skewed, layout-only dup, (editorOnly dropped), label, button ...
+    for (const char* name : {"red", "skewed", "label", "button", "dup"})
+        ASSERT_NE(layout->getSubNode(name), nullptr) << name;
+    ASSERT_NE(layout->getSubNodeByIndex(3), nullptr);
+    ASSERT_NE(layout->getSubBase("red"), nullptr);
     EXPECT_EQ(layout->getSubNode("red")->getLocalZOrder(), 10);
     EXPECT_EQ(layout->getSubNode("skewed")->getLocalZOrder(), 20);
     EXPECT_EQ(layout->getSubNodeByIndex(3)->getLocalZOrder(), 30);
@@ -61,6 +65,8 @@ TEST_F(NewFormatTest, ValuesAreRoundedToHundredthsInSinglePrecision) {
     }
     auto* layout = load<QXLayerJson2x>("new_nodes.json");
     ASSERT_NE(layout, nullptr);
+    ASSERT_NE(layout->getSubNode("dup"), nullptr);
+    ASSERT_NE(layout->getSubNode("red"), nullptr);
     EXPECT_EQ(layout->getSubNode("dup")->getPosition(), Vec2(12.34f, -7.89f));
     EXPECT_EQ(layout->getSubNode("red")->getAnchorPoint(), Vec2(0.29f, 0.5f));
 }
@@ -69,6 +75,10 @@ TEST_F(NewFormatTest, GeneralOptions) {
     auto* layout = load<QXLayerJson2x>("new_nodes.json");
     ASSERT_NE(layout, nullptr);
     Node* red = layout->getSubNode("red");
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(layout->getSubNode("label"), nullptr);
+    ASSERT_NE(layout->getSubNode("skewed"), nullptr);
+    ASSERT_NE(layout->getSubBase("skewed"), nullptr);
     EXPECT_EQ(red->getName(), "red");
     EXPECT_EQ(red->getTag(), 5);
     EXPECT_EQ(layout->getSubNode("label")->getTag(), -1);
@@ -90,6 +100,8 @@ TEST_F(NewFormatTest, CallBackNameMakesAToolkitNodeClickableWithoutPressEffect) 
     auto* layout = load<QXLayerJson2x>("new_nodes.json");
     ASSERT_NE(layout, nullptr);
     QXBase* red = layout->getSubBase("red");
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(layout->getSubBase("dup"), nullptr);
     EXPECT_TRUE(red->isClickAble());
     EXPECT_TRUE(red->isTouchSwallowsTouches());
     EXPECT_FALSE(red->getClickEffect());
@@ -102,6 +114,7 @@ TEST_F(NewFormatTest, LayoutOnlyGivesAPlainNodeAndEditorOnlyDropsTheSubtree) {
     auto* layout = load<QXLayerJson2x>("new_nodes.json");
     ASSERT_NE(layout, nullptr);
     Node* plain = layout->getSubNodeByIndex(3);
+    ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->getName(), "dup");
     EXPECT_EQ(QXBase::convertToQXBase(plain), nullptr);
     EXPECT_EQ(plain->getPosition(), Vec2(30, 40));
@@ -135,6 +148,7 @@ TEST_F(NewFormatTest, LabelAndButtonOptions) {
     ASSERT_NE(same->getTitleControl(), nullptr);
     EXPECT_EQ(same->getTitleControl()->getString(), "Go");
     EXPECT_EQ(same->getTitleControl()->getSystemFontSize(), 18);
+    ASSERT_NE(layout->getSubButton("button2"), nullptr);
     EXPECT_FALSE(layout->getSubButton("button2")->getClickEffect());
 }
 
@@ -151,6 +165,7 @@ TEST_F(NewFormatTest, LayerBackgroundGoesIntoTheProtectedNode) {
     EXPECT_EQ(colour->getContentSize(), Size(200, 100));
     EXPECT_EQ(colour->getPosition(), Vec2(100, 50));
     EXPECT_EQ(colour->getColor(), Color3B(0, 0, 255));
+    ASSERT_NE(layout->getSubLayer("skewed"), nullptr);
     EXPECT_TRUE(layout->getSubLayer("skewed")->isIgnoreAnchorPointForPosition());
 }
 
@@ -162,6 +177,7 @@ TEST_F(NewFormatTest, ScrollDirectionAndPaging) {
     auto* paged = dynamic_cast<QXVScrollLayer*>(layout->getSubNode("pageVertical"));
     ASSERT_NE(paged, nullptr);
     EXPECT_TRUE(paged->isPaged());
+    ASSERT_NE(layout->getSubScrollLayer("scrollDefault"), nullptr);
     EXPECT_FALSE(layout->getSubScrollLayer("scrollDefault")->isPaged());
 }
 
@@ -187,6 +203,9 @@ TEST_F(NewFormatTest, AVerticalListWhoseFirstItemSticksOutMovesItsItemsDown) {
            "AnchorPoint": {"ScaleX": 0.5, "ScaleY": 0.5}, "Position": {"X": 50, "Y": 60}}]})"));
     auto* layout = load<QXLayerJson2x>("list.json");
     ASSERT_NE(layout, nullptr);
+    for (const char* name : {"a", "b", "c"}) ASSERT_NE(layout->getSubNode(name), nullptr) << name;
+    ASSERT_NE(layout->getSubBase("b"), nullptr);
+    ASSERT_NE(layout->getSubScrollLayer("list"), nullptr);
     // The first item's top lies 30 points above the list: every item moves down by 30.
     EXPECT_EQ(layout->getSubNode("a")->getPosition(), Vec2(50, 50));
     EXPECT_EQ(layout->getSubNode("b")->getPosition(), Vec2(50, -50));
@@ -205,7 +224,8 @@ TEST_F(NewFormatTest, NodesThatCannotBeMadeAreDroppedWithTheirSubtree) {
     auto* layout = load<QXLayerJson2x>("missing.json");
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->getSubNodeCount(), 1);
-    EXPECT_NE(layout->getSubSprite("kept"), nullptr);
+    ASSERT_NE(layout->getSubSprite("kept"), nullptr);
+    ASSERT_NE(layout->getSubNode("kept"), nullptr);
     EXPECT_EQ(layout->getSubNode("kept")->getLocalZOrder(), 10);
 }
 
@@ -245,6 +265,8 @@ TEST_F(NewFormatTest, LayoutsThatIncludeThemselvesAreRefused) {
         "FileData": {"Path": "nested_inner.json"}})"));
     auto* twice = load<QXLayerJson2x>("twice.json");
     ASSERT_NE(twice, nullptr);
+    ASSERT_NE(twice->getSubLayerJson("one"), nullptr);
+    ASSERT_NE(twice->getSubLayerJson("two"), nullptr);
     EXPECT_EQ(twice->getSubLayerJson("one")->getSubNodeCount(), 1);
     EXPECT_EQ(twice->getSubLayerJson("two")->getSubNodeCount(), 1);
 }

@@ -27,6 +27,9 @@ TEST_F(OldFormatTest, ChildrenArePlacedFromTheParentsAnchor) {
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->getContentSize(), Size(400, 300));
     Node* parent = layout->getSubNode("parent");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(layout->getSubNode("child"), nullptr);
+    ASSERT_NE(layout->getSubBase("child"), nullptr);
     // The 200 x 100 panel (anchor 0.5, 0.5) at (50, 60) in the 400 x 300 root: (250, 210).
     EXPECT_EQ(parent->getPosition(), Vec2(250, 210));
     EXPECT_EQ(parent->getLocalZOrder(), 3);
@@ -74,6 +77,7 @@ TEST_F(OldFormatTest, AVerticalListIsFittedBelowItsTop) {
     auto* list = dynamic_cast<QXVScrollLayer*>(layout->getSubNode("list"));
     ASSERT_NE(list, nullptr);
     // The item's top at 80 + 50 lies 30 above the 100-high list.
+    ASSERT_NE(layout->getSubNode("item"), nullptr);
     EXPECT_EQ(layout->getSubNode("item")->getPosition(), Vec2(50, 50));
     EXPECT_EQ(list->getItemCount(), 1);
 }
@@ -133,6 +137,7 @@ TEST_F(OldFormatTest, PlayingMovesTheNodeFromTheParentsAnchor) {
 TEST_F(OldFormatTest, TweenTypesPickTheEases) {
     auto* layout = load<QXLayerJson1x>("old_widgets.json");
     ASSERT_NE(layout, nullptr);
+    ASSERT_NE(layout->getJsonAnimation("walk"), nullptr);
     auto* sequence = dynamic_cast<Sequence*>(layout->getJsonAnimation("walk")->getAction(0));
     ASSERT_NE(sequence, nullptr);
     ASSERT_EQ(sequence->getActions().size(), 3u);
@@ -145,7 +150,10 @@ TEST_F(OldFormatTest, TweenTypesPickTheEases) {
         {"frameid": 4, "tweenType": -1}, {"frameid": 5, "tweenType": 1}]}]}]}})");
     auto* tweens = load<QXLayerJson1x>("tweens.json");
     ASSERT_NE(tweens, nullptr);
-    const auto& steps = dynamic_cast<Sequence*>(tweens->getJsonAnimation("a")->getAction(0))->getActions();
+    ASSERT_NE(tweens->getJsonAnimation("a"), nullptr);
+    auto* tweened = dynamic_cast<Sequence*>(tweens->getJsonAnimation("a")->getAction(0));
+    ASSERT_NE(tweened, nullptr);
+    const auto& steps = tweened->getActions();
     ASSERT_EQ(steps.size(), 5u);
     EXPECT_NE(dynamic_cast<EaseElasticIn*>(steps[0]), nullptr);
     EXPECT_NE(dynamic_cast<EaseBackInOut*>(steps[1]), nullptr);
@@ -159,6 +167,7 @@ TEST_F(OldFormatTest, ALoopingAnimationOfZeroLengthDoesNotHang) {
     ASSERT_NE(layout, nullptr);
     layout->playAnimation("spin", true, false, nullptr, nullptr);
     stepFrames(3);  // returns: the zero-length body runs once per frame
+    ASSERT_NE(layout->getSubNode("button"), nullptr);
     EXPECT_FLOAT_EQ(layout->getSubNode("button")->getRotation(), 45);
     EXPECT_TRUE(layout->isAnimationPlaying("spin"));
     layout->stopAllAnimation();
@@ -168,12 +177,36 @@ TEST_F(OldFormatTest, ALoopingAnimationOfZeroLengthDoesNotHang) {
 TEST_F(OldFormatTest, AnimationsStaySafeAfterTheirNodeIsRemoved) {
     auto* layout = load<QXLayerJson1x>("old_widgets.json");
     ASSERT_NE(layout, nullptr);
-    layout->getSubNode("child")->removeFromParentAndCleanup(true);
+    Node* child = layout->getSubNode("child");
+    Node* button = layout->getSubNode("button");
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(button, nullptr);
+    const Vec2 placed = child->getPosition();
+    child->removeFromParentAndCleanup(true);
     AutoreleasePool::getInstance()->clear();
     stepFrames(1);
+    // The layout's records keep the removed node alive, off the stage.
+    ASSERT_FALSE(child->isRunning());
+    const unsigned held = child->getReferenceCount();
+
     layout->playAllAnimation(true, false, nullptr, nullptr);
     stepSeconds(3);
+    // "walk" plays nothing on the removed node: it stays as the layout placed it.
+    EXPECT_EQ(child->getPosition(), placed);
+    EXPECT_FLOAT_EQ(child->getScaleX(), 1);
+    EXPECT_EQ(child->getOpacity(), 200);
+    // The rest of the layout still plays.
+    EXPECT_FLOAT_EQ(button->getRotation(), 45);
+    EXPECT_TRUE(layout->isAnimationPlaying("spin"));
+
     layout->stopAllAnimation();
+    EXPECT_FALSE(layout->isAnimationPlaying("walk"));
+    EXPECT_FALSE(layout->isAnimationPlaying("spin"));
+    // Stopping let go of every reference playing took: the records hold the node as before, and
+    // freeing the layout frees it once.
+    EXPECT_EQ(child->getReferenceCount(), held);
+    stepFrames(1);
+    EXPECT_EQ(child->getPosition(), placed);
 }
 
 TEST_F(OldFormatTest, TimelineOperationsAreNotOffered) {

@@ -41,6 +41,7 @@ TEST_F(TimelineTest, TheLayoutsTimelineStaysPausedAtFrameZero) {
     EXPECT_EQ(timeline->getTag(), QXActionTimeline::kActionTag);
     EXPECT_EQ(layout->getInnerActionTimeline(), timeline);
     EXPECT_FALSE(timeline->isPlaying());
+    ASSERT_NE(layout->getSubNode("red"), nullptr);
     EXPECT_EQ(layout->getSubNode("red")->getPosition(), Vec2(100, 100));
     EXPECT_FLOAT_EQ(layout->getAnimationDuration("move"), 0.5f);
     EXPECT_FLOAT_EQ(layout->getAnimationDuration("late"), 20.0f / 60);
@@ -52,6 +53,8 @@ TEST_F(TimelineTest, TheLayoutsTimelineStaysPausedAtFrameZero) {
 TEST_F(TimelineTest, PlayingRunsACopyBoundByActionTag) {
     auto* layout = load<QXLayerJson2x>("new_nodes.json");
     ASSERT_NE(layout, nullptr);
+    ASSERT_NE(layout->getSubNode("red"), nullptr);
+    ASSERT_NE(layout->getSubNode("skewed"), nullptr);
     QXActionTimeline* seen = nullptr;
     QXActionTimeline* copy = layout->playAnimation("move", false, false, nullptr,
                                                    [&seen](QXActionTimeline* started) { seen = started; });
@@ -96,6 +99,8 @@ TEST_F(TimelineTest, AnEmptyNamePlaysTheWholeTimelineWithoutTheCallback) {
     EXPECT_EQ(copy->getStartFrame(), 0);
     EXPECT_EQ(copy->getEndFrame(), 60);
     stepSeconds(1.05f);
+    ASSERT_NE(layout->getSubNode("skewed"), nullptr);
+    ASSERT_NE(layout->getSubNode("red"), nullptr);
     EXPECT_EQ(layout->getSubNode("skewed")->getPosition(), Vec2(220, 170));
     EXPECT_EQ(layout->getSubNode("red")->getPosition(), Vec2(160, 100));
 }
@@ -104,6 +109,8 @@ TEST_F(TimelineTest, ATargetTakesEveryNodeTimeline) {
     auto* layout = load<QXLayerJson2x>("new_nodes.json");
     ASSERT_NE(layout, nullptr);
     Node* target = layout->getSubNode("underLayoutOnly");
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(layout->getSubNode("red"), nullptr);
     QXActionTimeline* copy = layout->playAnimationOnly("move", false, false, target, nullptr);
     ASSERT_NE(copy, nullptr);
     // Tag 12's position frames (40..60) are dropped; its alpha frames (30, 50) touch the range.
@@ -162,6 +169,7 @@ TEST_F(TimelineTest, ALayoutWithoutTimelinePlaysNothing) {
     EXPECT_EQ(layout->playAnimationRelative(layout, "x", false, false, callback), nullptr);
     EXPECT_EQ(layout->getAnimationDuration("x"), 0);
     EXPECT_FALSE(called);
+    ASSERT_NE(layout->getSubNode("s"), nullptr);
     EXPECT_EQ(layout->getSubNode("s")->getPositionX(), 0);
 }
 
@@ -171,6 +179,8 @@ TEST_F(TimelineTest, ANestedLayoutsContentBelongsToItsOwnTimeline) {
     QXLayerJson* nested = layout->getSubLayerJson("nested");
     ASSERT_NE(nested, nullptr);
     Node* inner = nested->getSubNode("innerSprite");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(layout->getSubNode("outerSprite"), nullptr);
     // Both sprites carry action tag 31: the outer timeline moves only its own one.
     EXPECT_EQ(layout->getSubNode("outerSprite")->getPosition(), Vec2(1, 1));
     EXPECT_EQ(inner->getPosition(), Vec2::ZERO);

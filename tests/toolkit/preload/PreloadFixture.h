@@ -1,23 +1,23 @@
 #pragma once
 // Shared set-up of the preloader tests: the fixture folder on the search paths, a record of the
 // two preload events (and of callbacks, in one sequence so their order shows), and steppers that
-// let the worker and texture-loader threads run between frames.
+// let the worker and texture-loader threads run between frames, for as long as they make progress.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/TextureCache.h"
 #include "support/EngineFixture.h"
 #include "support/SceneGlTest.h"
+#include "support/ThreadWait.h"
 #include "toolkit/QXLayerJsonPreload.h"
 #include "toolkit/QXSkeletonDataCache.h"
 
@@ -94,25 +94,21 @@ protected:
         return count(kComplete) == count(kStart) && preloader()->getTaskCount() == 0;
     }
 
+    // What the workers, the texture loader and the main thread's passes have done so far.
+    std::vector<long long> progress() const {
+        return {static_cast<long long>(seen.size()), preloader()->getTaskCount(),
+                static_cast<long long>(preloader()->getWaitingResultCount()),
+                static_cast<long long>(engine::TextureCache::getInstance()->getPendingAsyncCount())};
+    }
     // Steps frames, giving the other threads a moment between them, until done() holds. False
-    // after a generous real-time limit (a lost wake-up or a request that never completes).
-    static bool stepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            testing_support::stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+    // when the preloader stops making progress (a lost wake-up or a request that never completes).
+    bool stepUntil(const std::function<bool()>& done) const {
+        return testing_support::stepFramesUntil(done, [this] { return progress(); });
     }
     // Waits, without stepping a frame, until the workers have handed back n results.
-    static bool waitForResults(size_t n) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (preloader()->getWaitingResultCount() < n) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        return true;
+    bool waitForResults(size_t n) const {
+        return testing_support::waitUntil([n] { return preloader()->getWaitingResultCount() >= n; },
+                                          [this] { return progress(); });
     }
 
     std::vector<Seen> seen;

@@ -19,8 +19,8 @@ namespace {
 using Images = std::set<std::string>;
 using Skeletons = std::map<std::string, std::string>;
 
-const Skeletons kPatient = {{"preload/spine/patient.json", "preload/spine/patient.atlas"}};
-const Images kPatientPages = {"preload/spine/patient.png", "preload/spine/patient2.png"};
+const Skeletons kPatient = {{"skeleton/patient.json", "skeleton/patient.atlas"}};
+const Images kPatientPages = {"skeleton/patient.png", "skeleton/patient2.png"};
 
 Images with(Images images, const Images& more) {
     images.insert(more.begin(), more.end());

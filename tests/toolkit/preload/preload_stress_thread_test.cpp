@@ -40,7 +40,7 @@ TEST_F(QXLayerJsonPreloadStressThreadTest, ManyRequestsEachCompleteOnceAndTheTas
             const size_t n = static_cast<size_t>(burst * kPerBurst + i);
             auto callback = [&calls, n](const std::string&, void*) { ++calls[n]; };
             if (random() % 8 == 0)
-                preloader()->asyncPreloadSpine("preload/spine/patient.json", "preload/spine/patient.atlas", &tokens[n],
+                preloader()->asyncPreloadSpine("skeleton/patient.json", "skeleton/patient.atlas", &tokens[n],
                                                callback);
             else
                 preloader()->asyncPreload(layouts[random() % std::size(layouts)], &tokens[n], callback);

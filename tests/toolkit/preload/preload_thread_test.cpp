@@ -25,13 +25,13 @@ namespace {
 
 constexpr const char* kPlain = "preload/layout/plain.json";
 constexpr const char* kScene = "preload/layout/scene.json";
-constexpr const char* kSpineJson = "preload/spine/patient.json";
-constexpr const char* kSpineAtlas = "preload/spine/patient.atlas";
+constexpr const char* kSpineJson = "skeleton/patient.json";
+constexpr const char* kSpineAtlas = "skeleton/patient.atlas";
 
 // Everything scene.json and its nested inner.json name.
 const char* const kScenePictures[] = {
     "preload/img/a.png", "preload/img/b.png",           "preload/img/c.png",          "preload/img/d.png",
-    "preload/img/frame.png", "preload/spine/patient.png", "preload/spine/patient2.png",
+    "preload/img/frame.png", "skeleton/patient.png", "skeleton/patient2.png",
 };
 
 TextureCache* textures() { return TextureCache::getInstance(); }
@@ -145,8 +145,8 @@ TEST_F(QXLayerJsonPreloadThreadTest, ASkeletonRequestLoadsItsAtlasPagesThenBuild
 
     // One start event for the request; the skeleton pass that follows the pictures posts none.
     EXPECT_EQ(seen, (std::vector<Seen>{{kStart, &token}, {kCallback, &token}, {kComplete, &token}}));
-    EXPECT_NE(textures()->getTextureForKey("preload/spine/patient.png"), nullptr);
-    EXPECT_NE(textures()->getTextureForKey("preload/spine/patient2.png"), nullptr);
+    EXPECT_NE(textures()->getTextureForKey("skeleton/patient.png"), nullptr);
+    EXPECT_NE(textures()->getTextureForKey("skeleton/patient2.png"), nullptr);
     QXSkeletonData* data = QXSkeletonDataCache::getInstance()->getSkeletonData(kSpineJson);
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(pagesWereCachedWhenBuilt(data));

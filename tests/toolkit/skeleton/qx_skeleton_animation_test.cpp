@@ -121,6 +121,7 @@ TEST_F(QXSkeletonAnimationTest, PlayQueueStopAndCompletionByTrack) {
     EXPECT_TRUE(node->isSkeletonAniCompleted(1));
 
     // Stopping leaves the pose where it was.
+    ASSERT_NE(node->findBone("body"), nullptr);
     float bodyRotation = node->findBone("body")->getWorldRotationX();
     node->stopAllAnimation();
     stepFrames(10);
@@ -171,6 +172,7 @@ TEST_F(QXSkeletonAnimationTest, PauseSeekReverseEventTimesAndSlotFades) {
     node->seekAnimation(entry, 0.5f);
     node->resumeAnimation(entry);
     stepFrames(1);
+    ASSERT_NE(node->findBone("body"), nullptr);
     EXPECT_NEAR(node->findBone("body")->getWorldRotationX(), 10 - 20.0f / 60, 0.02);  // 1/60 s past the peak
 
     entry = node->playAnimationReverse("aniAction", false, 1);
@@ -313,6 +315,7 @@ TEST_F(QXSkeletonAnimationGlTest, SlotTextureShowsTheWholePictureInTheSetupPlace
     EXPECT_COLOR_NEAR(readFrame().at(50, 70), Rgba(255, 0, 0, 255), 0);
 
     node->clearSlotTexture("body");
+    ASSERT_NE(node->findSlot("body"), nullptr);
     EXPECT_EQ(node->findSlot("body")->getAttachment(), nullptr);
     drawAlone(node);
     EXPECT_EQ(readFrame().countNonTransparent(), 0u);
@@ -320,6 +323,7 @@ TEST_F(QXSkeletonAnimationGlTest, SlotTextureShowsTheWholePictureInTheSetupPlace
     // Placement is taken from region attachments only: the tail shows a mesh.
     LogCapture log;
     node->setAttachment("tail", "tail");
+    ASSERT_NE(node->findSlot("tail"), nullptr);
     const skeleton::Attachment* tail = node->findSlot("tail")->getAttachment();
     node->setSlotTexture("tail", picture);
     EXPECT_EQ(node->findSlot("tail")->getAttachment(), tail);
@@ -334,6 +338,7 @@ TEST_F(QXSkeletonAnimationGlTest, SlotTextureWithAVeryLongFileName) {
     QXSkeletonAnimation* node = makePatient();
     ASSERT_NE(node, nullptr);
     node->setSlotTexture("head", picture);
+    ASSERT_NE(node->findSlot("head"), nullptr);
     const skeleton::Attachment* shown = node->findSlot("head")->getAttachment();
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(shown->getType(), skeleton::AttachmentType::Region);

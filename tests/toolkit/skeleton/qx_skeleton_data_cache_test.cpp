@@ -2,7 +2,6 @@
 // safe to fill from several threads.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "support/LogCapture.h"
+#include "support/ThreadWait.h"
 #include "toolkit/QXLayerJsonPreload.h"
 #include "toolkit/QXSkeletonAnimation.h"
 #include "toolkit/QXSkeletonData.h"
@@ -174,10 +174,12 @@ TEST_F(QXSkeletonDataCacheAsyncThreadTest, AsyncAddLoadsThePagesThenBuildsTheDat
                                       EXPECT_NE(TextureCache::getInstance()->getTextureForKey(dataPath("patient.png")),
                                                 nullptr);
                                   });
-    for (int frame = 0; frame < 600 && calls == 0; ++frame) {
-        stepFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    auto* preloader = QXLayerJsonPreload::getInstance();
+    ASSERT_TRUE(testing_support::stepFramesUntil([&] { return calls > 0; }, [&]() -> std::vector<long long> {
+        return {calls, preloader->getTaskCount(), static_cast<long long>(preloader->getWaitingResultCount()),
+                static_cast<long long>(TextureCache::getInstance()->getPendingAsyncCount())};
+    })) << "the background build never finished";
+    stepFrames(2);  // nothing more to come
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seenJson, patientJson());
     EXPECT_EQ(seenAtlas, patientAtlas());

@@ -6,10 +6,8 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/base/Types.h"
@@ -20,6 +18,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "support/EngineFixture.h"
 #include "support/SceneGlTest.h"
+#include "support/ThreadWait.h"
 #include "support/TouchInjector.h"
 #include "toolkit/QXBase.h"
 
@@ -118,11 +117,9 @@ inline engine::Texture2D* SpriteGlTest::cached(const std::string& name) {
 
 inline void SpriteGlTest::finishAsyncLoads() {
     engine::TextureCache* cache = engine::TextureCache::getInstance();
-    for (int i = 0; i < 5000 && cache->getPendingAsyncCount() > 0; ++i) {
-        testing_support::stepFrames(1);
-        if (cache->getPendingAsyncCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(cache->getPendingAsyncCount(), 0u) << "background loads did not finish";
+    auto pending = [cache] { return std::vector<long long>{static_cast<long long>(cache->getPendingAsyncCount())}; };
+    ASSERT_TRUE(testing_support::stepFramesUntil([cache] { return cache->getPendingAsyncCount() == 0; }, pending))
+        << "background loads did not finish";
 }
 
 namespace detail {

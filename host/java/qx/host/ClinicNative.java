@@ -18,6 +18,8 @@ final class ClinicNative {
     static native void nativeKey(int key);
     static native void nativeBackground();
     static native void nativeForeground();
+    /** After start: prints each touch and key the engine delivers ("host: touch began 0 at x, y"). */
+    static native void nativeEchoInput();
     /** Writes the current frame as a PNG; false when it could not be written. */
     static native boolean nativeScreenshot(String path);
 }

@@ -19,10 +19,13 @@ import qx.utils.QXUtils;
  * java -cp CLASSES qx.host.HostMain --lib PATH/libclinic.so
  *      [--frames N] [--script FILE] [--size WxH] [--realtime] [--out DIR]
  *      [--screenshot-every N] [--settings FILE] [--assets DIR] [--writable DIR] [--quiet]
+ *      [--echo-input]
  * </pre>
  * By default frames run as fast as possible on a virtual clock (deterministic); --realtime paces
- * them at the game's frame interval on the wall clock. While the game's frame loop is stopped
- * (background, a full-screen advertisement) refreshes pass without frames.
+ * them at the game's frame interval on the wall clock. --echo-input prints each touch and key as
+ * the engine delivers it (in design points), to check a script's input by its effect. While the
+ * game's frame loop is stopped (background, a full-screen advertisement) refreshes pass without
+ * frames.
  * Exit status: 0 when the frames ran out or the game ended, 1 on a start failure, 2 on bad
  * arguments or a bad script.
  */
@@ -67,6 +70,7 @@ public final class HostMain {
             System.err.println("host: the game did not start");
             return 1;
         }
+        if (o.echoInput) ClinicNative.nativeEchoInput();
 
         int next = 0;
         int stepped = 0;
@@ -147,7 +151,7 @@ public final class HostMain {
     private static final class Options {
         static final String USAGE = "usage: qx.host.HostMain --lib PATH/libclinic.so [--frames N] [--script FILE]"
                 + " [--size WxH] [--realtime] [--out DIR] [--screenshot-every N] [--settings FILE]"
-                + " [--assets DIR] [--writable DIR] [--quiet]";
+                + " [--assets DIR] [--writable DIR] [--quiet] [--echo-input]";
 
         String lib;
         String script;
@@ -161,6 +165,7 @@ public final class HostMain {
         int screenshotEvery = 0;
         boolean realtime = false;
         boolean quiet = false;
+        boolean echoInput = false;
 
         static Options parse(String[] args) {
             Options o = new Options();
@@ -169,6 +174,7 @@ public final class HostMain {
                 switch (a) {
                     case "--realtime": o.realtime = true; continue;
                     case "--quiet": o.quiet = true; continue;
+                    case "--echo-input": o.echoInput = true; continue;
                     default: break;
                 }
                 if (i + 1 >= args.length) throw new IllegalArgumentException("missing value after " + a);
