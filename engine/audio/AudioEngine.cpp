@@ -83,6 +83,7 @@ double durationOf(const std::string& fullPath) {
 std::string resolvePlayable(const std::string& file, const char* caller) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);
     if (full.empty()) {
+        logFormat(LogPriority::Debug, "engine", "%s: cannot find sound file %s", caller, file.c_str());
         reportMissingAsset("file", file);
         return {};
     }

@@ -1,6 +1,7 @@
 #include "tools/pack/PackWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "engine/renderer/Image.h"
 #include "engine/scene/FontFreeType.h"
@@ -124,12 +126,12 @@ public:
     void text(const std::string& text, Rgb under) {
         const std::string& font = engine::FontFreeType::systemFontPath();
         if (font.empty() || text.empty()) return;
-        float size = std::clamp(_h * 0.28f, 8.0f, 30.0f);
-        std::unique_ptr<engine::FontFreeType> face;
+        float size = std::clamp(std::floor(_h * 0.28f), 8.0f, 30.0f);
+        engine::FontFreeType* face = nullptr;
         std::vector<engine::FontFreeType::Glyph> glyphs;
         float width = 0;
         for (int attempt = 0; attempt < 6; ++attempt) {
-            face = engine::FontFreeType::create(font, size, 0);
+            face = faceOfSize(font, size);
             if (!face) return;
             glyphs.clear();
             width = 0;
@@ -140,7 +142,7 @@ public:
                 glyphs.push_back(std::move(g));
             }
             if (width <= _w - 4 || size <= 8) break;
-            size = std::max(8.0f, size * (_w - 4) / width);
+            size = std::max(8.0f, std::floor(size * (_w - 4) / width));
         }
         const bool dark = under.r * 299 + under.g * 587 + under.b * 114 > 128000;
         const Rgb ink = dark ? Rgb{20, 20, 20} : Rgb{250, 250, 250};
@@ -178,6 +180,13 @@ public:
     }
 
 private:
+    // Faces are made once per whole pixel size: making one is what costs.
+    static engine::FontFreeType* faceOfSize(const std::string& font, float size) {
+        static std::map<int, std::unique_ptr<engine::FontFreeType>> faces;
+        auto& face = faces[static_cast<int>(size)];
+        if (!face) face = engine::FontFreeType::create(font, size, 0);
+        return face.get();
+    }
     void set(int x, int y, Rgb c, uint8_t a) {
         uint8_t* p = &_rgba[(size_t(y) * _w + x) * 4];
         p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = a;
@@ -225,7 +234,7 @@ public:
         for (const auto& [path, skeleton] : _skeletons) writeSkeleton(skeleton);
         for (const auto& [path, particle] : _particles) writeParticle(particle);
         for (const ShapeList& list : _d.shapeLists) writeShapes(list);
-        for (const auto& [path, picture] : _pictures) writePicture(picture);
+        writePictures();
         _report.sounds = writeSounds(_out);
         return _report;
     }
@@ -257,12 +266,34 @@ private:
         std::snprintf(buffer, sizeof buffer, "%02x%02x%02x", c.r, c.g, c.b);
         return buffer;
     }
-    void writePicture(const Picture& p) {
-        const Rgb colour = colourFor(p.options, stem(p.path), p.where);
-        const Canvas canvas =
-            paintPicture(p.width, p.height, colour, p.options.text("shape", "rect"), p.options.text("label", stem(p.path)));
-        writeFile(_out / p.path, canvas.png());
-        _report.pictures.push_back(p.path);
+    // Painting writes text with FreeType, one face at a time; PNG encoding, nearly all the time the
+    // pack takes, runs on a few threads, each file on its own.
+    void writePictures() {
+        std::vector<std::pair<std::string, Canvas>> painted;
+        for (const auto& [path, p] : _pictures) {
+            const Rgb colour = colourFor(p.options, stem(p.path), p.where);
+            painted.emplace_back(path, paintPicture(p.width, p.height, colour, p.options.text("shape", "rect"),
+                                                    p.options.text("label", stem(p.path))));
+            _report.pictures.push_back(path);
+        }
+        std::atomic<size_t> next{0};
+        std::vector<std::string> errors(painted.size());
+        auto work = [&] {
+            for (size_t i; (i = next++) < painted.size();) {
+                try {
+                    writeFile(_out / painted[i].first, painted[i].second.png());
+                } catch (const std::exception& e) {
+                    errors[i] = e.what();
+                }
+            }
+        };
+        std::vector<std::thread> threads;
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        for (unsigned t = 1; t < count; ++t) threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads) t.join();
+        for (const std::string& error : errors)
+            if (!error.empty()) throw std::runtime_error(error);
     }
 
     // ---- layouts
