@@ -5,7 +5,7 @@
 //
 // The second form renders every layout that the pack's manifest lists into OUT_DIR, one picture
 // per layout named after it (p051_scene.png), with the files found in DIR (when given) and then in
-// the pack, as the game finds them.
+// the pack, as the game finds them. It fails when any missing-asset line was logged.
 //
 // The window is WxH pixels (1363 x 768 by default) over the design resolution 1363 x 768 (fixed
 // height on screens wider than 16:9, no border otherwise), as the game's start-up sets it. Files
@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/base/MissingAsset.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -193,7 +195,13 @@ int main(int argc, char** argv) {
     files->setSearchPaths(paths);
 
     int status = 0;
+    int missing = 0;
     if (packMode) {
+        setLogSink([&missing](LogPriority, const std::string&, const std::string& message) {
+            if (message.rfind(kMissingAssetPrefix, 0) != 0) return;
+            ++missing;
+            std::fprintf(stderr, "layout_render: %s\n", message.c_str());
+        });
         std::filesystem::create_directories(out);
         const std::vector<std::string> layouts = packLayouts(packDir);
         if (layouts.empty()) {
@@ -204,6 +212,7 @@ int main(int argc, char** argv) {
             const std::string picture = folder(out) + std::filesystem::path(layout).stem().string() + ".png";
             if (!renderLayout(director, layout, picture, "", 0, width, height)) status = 1;
         }
+        if (missing > 0) status = 1;
     } else if (!renderLayout(director, layoutArg, out, animation, frame, width, height)) {
         status = 1;
     }
@@ -211,5 +220,6 @@ int main(int argc, char** argv) {
     director->reset();
     Director::destroyGLCaches();
     director->shutdownRendering();
+    setLogSink(nullptr);
     return status;
 }

@@ -122,8 +122,11 @@ public:
                 if (dx * dx + dy * dy <= 1.0f) set(x, y, c, 255);
             }
     }
-    // Writes the text centred, in black or white as the colour under it asks, shrunk to fit.
+    // Writes the text centred (at the top-left corner on a picture big enough to hold others, a
+    // background, so nodes drawn over it leave its name readable), in black or white as the colour
+    // under it asks, shrunk to fit.
     void text(const std::string& text, Rgb under) {
+        const bool corner = _w >= 500 && _h >= 300;
         const std::string& font = engine::FontFreeType::systemFontPath();
         if (font.empty() || text.empty()) return;
         float size = std::clamp(std::floor(_h * 0.28f), 8.0f, 30.0f);
@@ -146,8 +149,8 @@ public:
         }
         const bool dark = under.r * 299 + under.g * 587 + under.b * 114 > 128000;
         const Rgb ink = dark ? Rgb{20, 20, 20} : Rgb{250, 250, 250};
-        float pen = (_w - width) / 2;
-        const int baseline = static_cast<int>(_h / 2 + face->getAscender() / 2 - 1);
+        float pen = corner ? 16.0f : (_w - width) / 2;
+        const int baseline = static_cast<int>(corner ? 14 + face->getAscender() : _h / 2 + face->getAscender() / 2 - 1);
         for (const auto& g : glyphs) {
             const auto& b = g.fill;
             for (int y = 0; y < b.height; ++y)
