@@ -79,7 +79,13 @@ bool isUnder(const Node* node, const Node* ancestor) {
     return false;
 }
 
-TEST_F(PackPlacesTest, EverythingButTheMapBackgroundSitsInsideTheDesignArea) {
+bool shownInTree(const Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+TEST_F(PackPlacesTest, EverythingShownButTheMapBackgroundSitsInsideTheDesignArea) {
     for (const std::string& file : packEntries("layout")) {
         QXLayerJson* layout = place(file);
         ASSERT_NE(layout, nullptr) << file;
@@ -88,6 +94,7 @@ TEST_F(PackPlacesTest, EverythingButTheMapBackgroundSitsInsideTheDesignArea) {
         for (int i = 0; i < layout->getSubNodeCount(); ++i) {
             const Node* node = layout->getSubNodeByIndex(i);
             if (node->getContentSize().width <= 0) continue;  // markers
+            if (!shownInTree(node)) continue;                 // placed by the code before it shows
             const bool scrolls = scrolling && (node == scrolling || isUnder(node, scrolling));
             const Rect box = worldBox(node);
             EXPECT_TRUE(insideDesign(box, !scrolls))

@@ -235,16 +235,16 @@ private:
                 needTokens(line, 2, "use TEMPLATE [key=value ...]");
                 auto it = _templates.find(line.tokens[1]);
                 if (it == _templates.end()) fail(line.where, "no template \"" + line.tokens[1] + "\"");
-                std::vector<std::pair<std::string, std::string>> params;
-                for (size_t i = 2; i < line.tokens.size(); ++i) {
-                    const size_t eq = line.tokens[i].find('=');
-                    if (eq == std::string::npos) fail(line.where, "template values are written key=value");
-                    params.emplace_back(line.tokens[i].substr(0, eq), line.tokens[i].substr(eq + 1));
+                std::map<std::string, std::string> values = it->second.defaults;
+                for (const auto& [key, value] : keyValues(line, 2)) {
+                    if (!values.count(key)) fail(line.where, "template " + line.tokens[1] + " has no value " + key);
+                    values[key] = value;
                 }
+                std::vector<std::pair<std::string, std::string>> params(values.begin(), values.end());
                 // Longer keys first, so that "$animal_x" is not taken for "$animal".
                 std::sort(params.begin(), params.end(),
                           [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-                for (Node node : it->second) {
+                for (Node node : it->second.nodes) {
                     substitute(node, params);
                     into.push_back(std::move(node));
                 }
@@ -299,12 +299,24 @@ private:
         _out.layouts.push_back(std::move(layout));
     }
 
+    // "key=value" tokens from the index on.
+    static std::map<std::string, std::string> keyValues(const Line& line, size_t first) {
+        std::map<std::string, std::string> values;
+        for (size_t i = first; i < line.tokens.size(); ++i) {
+            const size_t eq = line.tokens[i].find('=');
+            if (eq == std::string::npos) fail(line.where, "template values are written key=value");
+            values[line.tokens[i].substr(0, eq)] = line.tokens[i].substr(eq + 1);
+        }
+        return values;
+    }
+
     void readTemplate() {
         const Line& line = take();
-        needTokens(line, 2, "template NAME");
-        std::vector<Node> nodes;
-        readNodes(2, nodes, nullptr);
-        _templates[line.tokens[1]] = std::move(nodes);
+        needTokens(line, 2, "template NAME [key=default ...]");
+        Template t;
+        t.defaults = keyValues(line, 2);
+        readNodes(2, t.nodes, nullptr);
+        _templates[line.tokens[1]] = std::move(t);
     }
 
     void readSkeleton() {
@@ -383,7 +395,11 @@ private:
     Description& _out;
     std::vector<Line> _lines;
     size_t _next = 0;
-    std::map<std::string, std::vector<Node>> _templates;
+    struct Template {
+        std::map<std::string, std::string> defaults;  // every key the template takes
+        std::vector<Node> nodes;
+    };
+    std::map<std::string, Template> _templates;
 };
 
 }  // namespace
