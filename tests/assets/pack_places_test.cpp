@@ -15,6 +15,8 @@
 #include "engine/base/Value.h"
 #include "engine/data/PropertyList.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/base/Ref.h"
+#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/Image.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -201,6 +203,13 @@ TEST_F(PackPlacesTest, TheShapeListHoldsTheBoxBody) {
     const ValueMap& fixture = fixtures[0].asValueMap();
     EXPECT_EQ(fixture.at("fixture_type").asString(), "POLYGON");
     EXPECT_EQ(fixture.at("polygons").asValueVector().size(), 3u);
+}
+
+TEST_F(PackPlacesTest, TheHueProgramBuildsFromItsFiles) {
+    RefPtr<GLProgram> program(GLProgram::createWithFilenames("shader/hueChange.vsh", "shader/hueChange.fsh"));
+    ASSERT_NE(program, nullptr);
+    EXPECT_GE(program->getUniformLocation("u_hue"), 0);
+    EXPECT_GE(program->getUniformLocation("u_alpha"), 0);
 }
 
 std::string bytesOf(const fs::path& file) {
