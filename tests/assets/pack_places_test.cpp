@@ -239,4 +239,26 @@ TEST(PackGeneratorTest, ASecondRunWritesTheSameFiles) {
     fs::remove_all(again);
 }
 
+// A description that names what it does not describe stops the generator with the file and line.
+TEST(PackGeneratorTest, ADescriptionErrorNamesItsLine) {
+    const fs::path root = fs::path(CLINIC_BINARY_DIR) / "test-output" / "pack-errors";
+    const std::pair<const char*, const char*> cases[] = {
+        {"layout game/json/a.json\n  sprite s at 1 2 sise 3 4\n", "bad.pack:2: unknown option \"sise\""},
+        {"layout game/json/a.json\n  skeleton k skeleton game/skeleton/none\n", "bad.pack:2: skeleton game/skeleton/none"},
+        {"layout game/json/a.json\n  use frame\n", "bad.pack:2: no template \"frame\""},
+        {"layout game/json/a.json\n   sprite s\n", "bad.pack:2: indent by two spaces"},
+        {"layout game/json/a.json\n  sprite s\n  animation in 0 10\n    key t alpha 0:0\n", "unknown node t"},
+    };
+    for (const auto& [text, message] : cases) {
+        fs::remove_all(root);
+        fs::create_directories(root / "description");
+        std::ofstream(root / "description" / "bad.pack") << text;
+        const std::string command = std::string("'") + CLINIC_BINARY_DIR + "/asset_pack' '" + (root / "description").string() +
+                                    "' '" + (root / "out").string() + "' 2> '" + (root / "error.txt").string() + "'";
+        EXPECT_NE(std::system(command.c_str()), 0) << text;
+        EXPECT_NE(bytesOf(root / "error.txt").find(message), std::string::npos) << bytesOf(root / "error.txt");
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace

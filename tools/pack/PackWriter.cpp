@@ -375,8 +375,9 @@ private:
         const int actionTag = state.nextActionTag++;
         state.actionTags.emplace(n.name, actionTag);
         const bool isLayer = n.kind == "layer" || n.kind == "node";
-        const float w = o.number("size", 0, isLayer && n.kind == "node" ? 0 : 100);
-        const float h = o.number("size", 1, isLayer && n.kind == "node" ? 0 : 100);
+        // Markers ("node") have no size unless given one; pictures default to 100 x 100.
+        const float defaultSize = n.kind == "node" ? 0.0f : 100.0f;
+        const float w = o.number("size", 0, defaultSize), h = o.number("size", 1, defaultSize);
         const float anchorDefault = isLayer ? 0.0f : 0.5f;
 
         std::string j = std::string(depth * 2, ' ') + "{ \"ctype\": " + jsonString(ctype->second) + ", \"Name\": " + jsonString(n.name) +
@@ -396,7 +397,7 @@ private:
         if (o.has("flipx")) j += ", \"FlipX\": true";
 
         const std::string image = o.text("image", state.folder + n.name + ".png");
-        if (n.kind == "layer" || n.kind == "node") {
+        if (isLayer) {
             j += pair("Size", "X", "Y", w, h);
             if (o.has("colour") || o.has("image")) {
                 addPicture(image, static_cast<int>(w), static_cast<int>(h), pictureOptions(o, n.name), n.where);
@@ -592,7 +593,7 @@ private:
             {"duration", continuous ? "-1.0" : "0.4"}, {"emissionRate", continuous ? "30.0" : "80.0"},
             {"emitterType", "0"}, {"finishColorAlpha", "0.0"}, {"finishColorBlue", f(c.b / 255.0f)},
             {"finishColorGreen", f(c.g / 255.0f)}, {"finishColorRed", f(c.r / 255.0f)}, {"finishParticleSize", "6.0"},
-            {"gravityx", "0.0"}, {"gravityy", "-60.0"}, {"maxParticles", continuous ? "40" : "40"},
+            {"gravityx", "0.0"}, {"gravityy", "-60.0"}, {"maxParticles", "40"},
             {"particleLifespan", "0.8"}, {"particleLifespanVariance", "0.2"}, {"sourcePositionVariancex", "20.0"},
             {"sourcePositionVariancey", "20.0"}, {"sourcePositionx", "0.0"}, {"sourcePositiony", "0.0"},
             {"speed", "120.0"}, {"speedVariance", "40.0"}, {"startColorAlpha", "1.0"}, {"startColorBlue", f(c.b / 255.0f)},
