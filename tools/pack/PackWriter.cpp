@@ -105,6 +105,9 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 // ---------------------------------------------------------------- pictures
 
+// The darker outline of a plain picture.
+int outlineWidth(int w, int h) { return std::max(1, std::min(w, h) / 40); }
+
 // An RGBA picture being painted: flat shapes and a name written across them.
 class Canvas {
 public:
@@ -149,8 +152,9 @@ public:
         }
         const bool dark = under.r * 299 + under.g * 587 + under.b * 114 > 128000;
         const Rgb ink = dark ? Rgb{20, 20, 20} : Rgb{250, 250, 250};
-        float pen = corner ? 16.0f : (_w - width) / 2;
-        const int baseline = static_cast<int>(corner ? 14 + face->getAscender() : _h / 2 + face->getAscender() / 2 - 1);
+        const float inset = static_cast<float>(outlineWidth(_w, _h) + 10);
+        float pen = corner ? inset : (_w - width) / 2;
+        const int baseline = static_cast<int>(corner ? inset + face->getAscender() : _h / 2 + face->getAscender() / 2 - 1);
         for (const auto& g : glyphs) {
             const auto& b = g.fill;
             for (int y = 0; y < b.height; ++y)
@@ -205,7 +209,7 @@ Rgb darker(Rgb c) { return {uint8_t(c.r * 3 / 5), uint8_t(c.g * 3 / 5), uint8_t(
 // label written across it.
 Canvas paintPicture(int w, int h, Rgb colour, const std::string& shape, const std::string& label) {
     Canvas canvas(w, h);
-    const int border = std::max(1, std::min(w, h) / 40);
+    const int border = outlineWidth(w, h);
     if (shape == "ellipse") {
         canvas.fillEllipse(colour);
     } else if (shape == "frame") {
