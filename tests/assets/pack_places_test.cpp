@@ -24,6 +24,7 @@
 #include "support/GamePack.h"
 #include "support/SceneGlTest.h"
 #include "toolkit/QXLayerJson.h"
+#include "toolkit/QXSkeletonAnimation.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -258,6 +259,26 @@ TEST(PackGeneratorTest, ADescriptionErrorNamesItsLine) {
         EXPECT_NE(std::system(command.c_str()), 0) << text;
         EXPECT_NE(bytesOf(root / "error.txt").find(message), std::string::npos) << bytesOf(root / "error.txt");
     }
+    fs::remove_all(root);
+}
+
+// A skeleton's extra attachments: in the default skin, each on its own region of the page.
+TEST_F(PackPlacesTest, ExtraAttachmentsCanBeSetOnTheirSlots) {
+    const fs::path root = fs::path(CLINIC_BINARY_DIR) / "test-output" / "pack-attachments";
+    fs::remove_all(root);
+    fs::create_directories(root / "description");
+    std::ofstream(root / "description" / "t.pack")
+        << "skeleton game/skeleton/t size 50 40 slots lid attachments body:body_sad,lid:lid_open anims a:1:tick@0.5\n";
+    const std::string command = std::string("'") + CLINIC_BINARY_DIR + "/asset_pack' '" + (root / "description").string() +
+                                "' '" + (root / "out").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    GamePackPaths onlyThis((root / "out").string());
+    NoMissingAssets guard;
+    QXSkeletonAnimation* skeleton = QXSkeletonAnimation::createWithFile("game/skeleton/t");
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_NE(skeleton->getAttachment("body", "body_sad"), nullptr);
+    EXPECT_TRUE(skeleton->setAttachment("lid", "lid_open"));
+    EXPECT_NE(skeleton->getEvent("tick"), nullptr);
     fs::remove_all(root);
 }
 

@@ -63,7 +63,7 @@ const std::map<std::string, int>& optionArity() {
         {"font", 1},       {"tag", 1},     {"alpha", 1},      {"scale", 1},     {"rotation", 1},
         {"skeleton", 1},   {"skin", 1},    {"animation", 1},  {"particle", 1},  {"file", 1},
         {"count", 1},      {"from", 1},    {"values", 1},     {"user", 1},      {"bones", 1},
-        {"slots", 1},      {"skins", 1},   {"anims", 1},      {"events", 1},    {"shape", 1},
+        {"slots", 1},      {"attachments", 1}, {"skins", 1},   {"anims", 1},      {"events", 1},    {"shape", 1},
         {"ptm", 1},        {"label", 1},   {"at", 2},         {"size", 2},      {"anchor", 2},
         {"step", 2},       {"slotsize", 2}, {"density", 1},   {"friction", 1},  {"restitution", 1},
     };

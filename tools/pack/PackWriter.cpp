@@ -466,7 +466,7 @@ private:
             s.path = base;
             s.label = n.name;
             s.where = n.where;
-            for (const char* key : {"size", "colour", "bones", "slots", "slotsize", "skins", "anims", "events"})
+            for (const char* key : {"size", "colour", "bones", "slots", "slotsize", "skins", "anims", "events", "attachments"})
                 if (o.has(key)) s.options.set(key, o.args(key));
             _skeletons.emplace(base, s);
         }
@@ -492,6 +492,11 @@ private:
             regions.push_back({"body_" + skins[i], paintPicture(w, h, colourOf(s.label + "/" + skins[i]), "rect",
                                                                 s.label + " " + skins[i])});
         for (const std::string& slot : slots) regions.push_back({slot, paintPicture(sw, sh, colourOf(slot), "rect", slot)});
+        for (const std::string& entry : o.list("attachments")) {
+            const std::string slot = entry.substr(0, entry.find(':')), name = entry.substr(entry.find(':') + 1);
+            const bool onBody = slot == "body";
+            regions.push_back({name, paintPicture(onBody ? w : sw, onBody ? h : sh, colourOf(name), "rect", name)});
+        }
         int pageW = 0, pageH = 0;
         for (const Region& r : regions) pageW += r.canvas.width() + 2, pageH = std::max(pageH, r.canvas.height());
         Canvas page(pageW, pageH);
@@ -519,14 +524,34 @@ private:
         json += "\n],\n\"slots\": [\n  { \"name\": \"body\", \"bone\": \"body\", \"attachment\": \"body\" }";
         for (const std::string& slot : slots)
             json += ",\n  { \"name\": " + jsonString(slot) + ", \"bone\": \"body\", \"attachment\": " + jsonString(slot) + " }";
-        json += "\n],\n\"skins\": {\n  \"default\": {\n    \"body\": { \"body\": { \"width\": " + std::to_string(w) +
-                ", \"height\": " + std::to_string(h) + " } }";
+        // The default skin: each slot's own attachment, then the extra ones ("attachments SLOT:NAME"),
+        // which take the place and size of the slot's own.
+        std::map<std::string, std::string> geometry = {
+            {"body", "\"width\": " + std::to_string(w) + ", \"height\": " + std::to_string(h)}};
         for (size_t i = 0; i < slots.size(); ++i) {
             // Extra slots sit in a row above the body.
             const float sx = (static_cast<float>(i) - (static_cast<float>(slots.size()) - 1) / 2) * (sw + 6);
-            json += ",\n    " + jsonString(slots[i]) + ": { " + jsonString(slots[i]) + ": { \"x\": " + num(sx) + ", \"y\": " +
-                    num(h / 2.0f + sh / 2.0f + 4) + ", \"width\": " + std::to_string(sw) + ", \"height\": " +
-                    std::to_string(sh) + " } }";
+            geometry[slots[i]] = "\"x\": " + num(sx) + ", \"y\": " + num(h / 2.0f + sh / 2.0f + 4) + ", \"width\": " +
+                                 std::to_string(sw) + ", \"height\": " + std::to_string(sh);
+        }
+        std::vector<std::string> slotOrder = {"body"};
+        slotOrder.insert(slotOrder.end(), slots.begin(), slots.end());
+        std::map<std::string, std::vector<std::string>> attachments;
+        for (const std::string& slot : slotOrder) attachments[slot].push_back(slot);
+        for (const std::string& entry : o.list("attachments")) {
+            const size_t colon = entry.find(':');
+            const std::string slot = entry.substr(0, colon);
+            if (colon == std::string::npos || !geometry.count(slot))
+                throw DescriptionError(s.where + ": attachments are written SLOT:NAME with a slot of the skeleton");
+            attachments[slot].push_back(entry.substr(colon + 1));
+        }
+        json += "\n],\n\"skins\": {\n  \"default\": {";
+        for (size_t i = 0; i < slotOrder.size(); ++i) {
+            const std::string& slot = slotOrder[i];
+            json += std::string(i ? "," : "") + "\n    " + jsonString(slot) + ": { ";
+            for (size_t k = 0; k < attachments[slot].size(); ++k)
+                json += std::string(k ? ", " : "") + jsonString(attachments[slot][k]) + ": { " + geometry[slot] + " }";
+            json += " }";
         }
         json += "\n  }";
         for (const std::string& skin : skins)
