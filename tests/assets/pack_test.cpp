@@ -117,7 +117,7 @@ bool hasKind(QXLayerJson& layout, const std::string& name, Kind kind) {
 }
 
 struct Lookup {
-    const char* layout;
+    std::string layout;
     std::vector<std::pair<const char*, Kind>> nodes;
 };
 
@@ -185,14 +185,9 @@ std::vector<Lookup> screenLookups() {
         {"p004_dog_game01", "ani_dog"},       {"p004_dog_game02", "ani_dog"},       {"p005_cat_game01", "ani_cat"},
         {"p005_cat_game02", "ani_cat"},       {"p006_panda_game01", "ani_panda"},   {"p006_panda_game02", "ani_panda"},
     };
-    static std::vector<std::string> files;
-    files.clear();
-    files.reserve(std::size(games));
-    for (const auto& [game, animal] : games) {
-        files.push_back(std::string("game/json/") + game + ".json");
-        lookups.push_back({files.back().c_str(),
+    for (const auto& [game, animal] : games)
+        lookups.push_back({std::string("game/json/") + game + ".json",
                            {{"layer_bg", K::Layer}, {"nodePlay", K::Node}, {"layer_plate", K::Layer}, {animal, K::Skeleton}}});
-    }
     lookups.push_back({"game/json/p001_rabbit_game02.json", {{"ani_rabbit_fornt", K::Skeleton}}});
     lookups.push_back({"game/json/p004_dog_game02.json", {{"ani_dog_fornt", K::Skeleton}}});
     lookups.push_back({"game/json/p006_panda_game02.json", {{"ani_panda_02", K::Skeleton}}});
