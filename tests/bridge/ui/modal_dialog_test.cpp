@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "support/Pixels.h"
 #include "bridge/ui/HVModalDialog.h"
 #include "bridge/ui/HVModalDialogEx.h"
 #include "engine/base/Clock.h"
@@ -430,4 +431,24 @@ TEST_F(ModalDialogTest, KeyEscapeCloseCanBeSwitchedOff) {
 TEST_F(ModalDialogTest, CreateRefusesAMissingContent) {
     EXPECT_EQ(HVModalDialog::create(nullptr, true), nullptr);
     EXPECT_EQ(HVModalDialogEx::create(nullptr, true), nullptr);
+}
+
+// The shown dialog and one half-way through its pop, as a user sees them: written to
+// test-output/modal_dialog_shown.png and modal_dialog_popping.png.
+TEST_F(ModalDialogTest, ShownDialogLooksRight) {
+    scene->addChild(engine::LayerColor::create(Color4B(255, 255, 255, 255)));
+    auto* dialog = addDialog<HVModalDialogEx>(makeContent());
+    dialog->show(1);
+    stepSeconds(0.2f);
+    testing_support::dumpPng(readFrame(), "modal_dialog_popping");
+    stepSeconds(1.4f);
+    const testing_support::PixelBuffer frame = readFrame();
+    testing_support::dumpPng(frame, "modal_dialog_shown");
+    const testing_support::Rgba corner = frame.at(2, 2);
+    EXPECT_COLOR_NEAR(corner, testing_support::Rgba(105, 105, 105, corner.a), 3) << "the mask darkens the scene";
+    // The content, 40 x 30 at scale 2, covers [60, 140] x [45, 105].
+    EXPECT_COLOR_NEAR(frame.at(61, 46), testing_support::Rgba(0, 0, 255, 255), 2);
+    EXPECT_COLOR_NEAR(frame.at(139, 104), testing_support::Rgba(0, 0, 255, 255), 2);
+    const testing_support::Rgba outside = frame.at(58, 75);
+    EXPECT_COLOR_NEAR(outside, testing_support::Rgba(105, 105, 105, outside.a), 3);
 }
