@@ -15,6 +15,7 @@
 #include "support/Pixels.h"
 #include "toolkit/QXCaptureFlags.h"
 #include "toolkit/QXGraphics.h"
+#include "toolkit/QXLayer.h"
 
 using engine::Color4B;
 using engine::Node;
@@ -170,6 +171,43 @@ TEST_F(ScreenCaptureTest, TheVisibleAreaWithANonZeroOrigin) {
     EXPECT_EQ(pixels.at(20, 0), kBlue);
     EXPECT_EQ(pixels.at(380, 80), kGreen);
     EXPECT_EQ(cropped->getScale(), 1);
+}
+
+// A clipped toolkit layer clips the capture where it clips the screen, moved with the rectangle.
+TEST_F(ScreenCaptureTest, ClippedLayersClipTheCaptureToo) {
+    QXLayer* clipped = QXLayer::create();
+    clipped->setClipArea(Rect(10, 10, 20, 20));
+    clipped->addChild(engine::LayerColor::create(Color4B(255, 0, 0, 255), 200, 150));
+    scene->addChild(clipped);
+    testing_support::stepFrames(1);  // drawn on screen once
+    ASSERT_EQ(readFrame().count([](const Rgba& p) { return p == kRed; }), 400u);
+
+    ASSERT_NE(QXUtils::captureScreen(scene, Rect(5, 5, 40, 40), false), nullptr);
+    const PixelBuffer pixels = kept();
+    EXPECT_EQ(pixels.count([](const Rgba& p) { return p == kRed; }), 400u);
+    EXPECT_EQ(pixels.at(5, 5), kRed);
+    EXPECT_EQ(pixels.at(24, 24), kRed);
+    EXPECT_EQ(pixels.at(25, 25), kClear);
+    EXPECT_EQ(pixels.at(4, 4), kClear);
+}
+
+// Parallax children keep the place they have on screen while the capture moves the scene.
+TEST_F(ScreenCaptureTest, ParallaxLayersKeepTheirArrangement) {
+    auto* parallax = engine::ParallaxNode::create();
+    parallax->setPosition(30, 0);
+    parallax->addChild(engine::LayerColor::create(Color4B(255, 0, 0, 255), 10, 10), 0, Vec2(0.5f, 1), Vec2::ZERO);
+    scene->addChild(parallax);
+    testing_support::stepFrames(1);
+    const PixelBuffer screen = readFrame();
+    ASSERT_EQ(screen.at(15, 0), kRed);
+    ASSERT_EQ(screen.at(14, 0), kClear);
+
+    ASSERT_NE(QXUtils::captureScreen(scene, Rect(10, 0, 50, 20), false), nullptr);
+    const PixelBuffer pixels = kept();
+    EXPECT_EQ(pixels.at(4, 0), kClear);
+    EXPECT_EQ(pixels.at(5, 0), kRed) << "15 on screen, 10 to the left of it in the capture";
+    EXPECT_EQ(pixels.at(14, 9), kRed);
+    EXPECT_EQ(pixels.at(15, 0), kClear);
 }
 
 TEST_F(ScreenCaptureTest, OnlyTheLastScreenshotIsKept) {
