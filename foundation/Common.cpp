@@ -9,11 +9,13 @@
 
 HVAudioControllerT<SoundTemplate>& Common::sound = *new HVAudioControllerT<SoundTemplate>();
 
-// The popups' "Common:popup" and "Common:close" sounds go through the same player, from the
-// library's load on.
+void Common::installDialogSounds() {
+    HVModalDialogEx::setSoundPlayer([](const std::string& key) { sound.play(key); },
+                                    [](const std::string& key) { sound.stop(key); });
+}
+
 [[maybe_unused]] static const bool s_dialogSoundsInstalled = [] {
-    HVModalDialogEx::setSoundPlayer([](const std::string& key) { Common::sound.play(key); },
-                                    [](const std::string& key) { Common::sound.stop(key); });
+    Common::installDialogSounds();
     return true;
 }();
 

@@ -1,8 +1,8 @@
 #pragma once
 // Header-only (each test folder is its own binary). The SDK UI tests' scene: a drawing window of
 // 200 x 150 points (one point per pixel), a folder of generated pictures and the UI fixtures
-// (tests/data/ui) on the search path, the dialogs' sounds recorded, the back-key statics fresh,
-// and helpers for solid pictures, touches and the hardware keys.
+// (tests/data/ui) on the search path, the back-key statics fresh, and helpers for solid
+// pictures, the dialogs' sounds, touches and the hardware keys.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "foundation/Common.h"
 #include "support/AudioRecordingBackend.h"
 #include "support/EngineFixture.h"
 #include "support/SceneGlTest.h"
@@ -68,14 +69,12 @@ protected:
         HVToolbar::s_backKeyEnabled = true;
         HVToolbar::s_keyBackClickedTime = 0;
         HVToolbar::s_keyMenuClickedTime = 0;
-        HVModalDialogEx::setSoundPlayer([this](const std::string& key) { sounds.push_back("play " + key); },
-                                        [this](const std::string& key) { sounds.push_back("stop " + key); });
         useWindow(kWindowW, kWindowH);
         scene = runEmptyScene();
     }
 
     void TearDown() override {
-        HVModalDialogEx::setSoundPlayer(nullptr, nullptr);
+        Common::installDialogSounds();
         QXUtils::releaseLastScreenShot();
         QXUtils::resetAudioState();
         engine::UserDefault::getInstance()->setFilePath("");
@@ -97,6 +96,12 @@ protected:
         std::filesystem::create_directories(path.parent_path());
         EXPECT_TRUE(image.saveToFile(path.string(), false)) << path;
         return name;
+    }
+
+    // The extended dialogs' sounds go to `sounds` instead of the game's player until the test ends.
+    void recordDialogSounds() {
+        HVModalDialogEx::setSoundPlayer([this](const std::string& key) { sounds.push_back("play " + key); },
+                                        [this](const std::string& key) { sounds.push_back("stop " + key); });
     }
 
     // Touches and keys as the host sends them.

@@ -15,6 +15,8 @@
 #include "engine/scene/LayerColor.h"
 #include "toolkit/QXLayer.h"
 #include "toolkit/QXLayerJson.h"
+#include "foundation/Common.h"
+#include "foundation/SoundTemplate.h"
 
 using engine::Color4B;
 using engine::Vec2;
@@ -31,6 +33,10 @@ const Vec2 kCentre(100, 75);
 
 class ModalDialogTest : public ui_test::UiTest {
 protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        if (!IsSkipped()) recordDialogSounds();
+    }
     // A 40 x 30 picture at the window's centre, scaled by k.
     QXSprite* makeContent() {
         QXSprite* content = ui_test::solidSprite(kContentW, kContentH, Color4B(0, 0, 255, 255));
@@ -451,4 +457,32 @@ TEST_F(ModalDialogTest, ShownDialogLooksRight) {
     EXPECT_COLOR_NEAR(frame.at(139, 104), testing_support::Rgba(0, 0, 255, 255), 2);
     const testing_support::Rgba outside = frame.at(58, 75);
     EXPECT_COLOR_NEAR(outside, testing_support::Rgba(105, 105, 105, outside.a), 3);
+}
+
+// Without a test's recorder the popups' sounds go through the game's keyed player.
+class DialogSoundTest : public ui_test::UiTest {};
+
+TEST_F(DialogSoundTest, PopupsPlayTheirSoundsThroughTheGamesPlayer) {
+    for (const char* key : {"Common:popup", "Common:close"}) {
+        const SoundTemplate* row = SoundTemplate::Tem(key);
+        ASSERT_NE(row, nullptr) << key;
+        for (const std::string& file : QXUtils::split(row->files, ":")) {
+            const std::filesystem::path target = std::filesystem::path(folder) / file;
+            std::filesystem::create_directories(target.parent_path());
+            std::filesystem::copy_file(testing_support::audioFixtureFolder() + "/sound/effect_short.mp3", target,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+    auto* dialog = HVModalDialogEx::create(ui_test::solidSprite(10, 10, Color4B(0, 0, 255, 255)), false);
+    scene->addChild(dialog);
+    dialog->show(3);
+    const auto* popup = Common::sound.getRecord("Common:popup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(QXUtils::isEffectPlaying(popup->audioId));
+    dialog->close(11);  // the one close style that silences its sound again
+    const auto* closing = Common::sound.getRecord("Common:close");
+    ASSERT_NE(closing, nullptr);
+    EXPECT_FALSE(QXUtils::isEffectPlaying(closing->audioId));
+    Common::sound.stopAll();
 }
