@@ -181,6 +181,7 @@ TEST_F(ModalDialogTest, TheMaskWaitsForTheStylesDurationAndThatDurationStays) {
 TEST_F(ModalDialogTest, BaseDialogFadesTheMaskAtOnceAndRemovesItselfAfterClosing) {
     QXSprite* content = makeContent();
     auto* dialog = addDialog<HVModalDialog>(content, /*removeOnClose=*/true);
+    const engine::RefPtr<HVModalDialog> keep(dialog);  // looked at after it has left the scene
     dialog->show(HVModalDialogAnimationPop);
     stepSeconds(0.25f);
     EXPECT_NEAR(dialog->getMaskLayer()->getOpacity(), 75, 6) << "half of 150 after half of 0.5 s";

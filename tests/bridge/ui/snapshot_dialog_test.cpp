@@ -120,6 +120,7 @@ TEST_F(SnapshotDialogTest, EveryCloseRouteTellsTheCloseThenTheButtonHandlerAndRe
         events.clear();
         HVSnapshotLayerJson* dialog = snap(200, 150);
         ASSERT_NE(dialog, nullptr);
+        const engine::RefPtr<HVSnapshotLayerJson> keep(dialog);  // looked at after it has left the scene
         stepSeconds(0.7f);
         events.clear();
         engine::Clock::advanceMs(1000);
