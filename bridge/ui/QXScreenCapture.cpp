@@ -3,7 +3,6 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-#include <cmath>
 
 #include "bridge/QXBridgeLog.h"
 #include "bridge/QXJavaBridge.h"

@@ -2,7 +2,6 @@
 // blocked screen, and the back key through the dialog's own toolbar.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
