@@ -30,6 +30,7 @@
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonJson.h"
 #include "engine/skeleton/Skin.h"
+#include "foundation/PhysicsLoader.h"
 #include "foundation/XmlTable.h"
 #include "toolkit/QXLayerJson.h"
 
@@ -450,6 +451,61 @@ inline int fuzzLayout(const uint8_t* data, size_t size) {
         }
     }
     engine::AutoreleasePool::getInstance()->clear();
+    return 0;
+}
+
+// Loads the bytes as a shape file. A file is taken whole or not at all: every shape it names is
+// found after a load that succeeded and none after one that failed. Every record is one the
+// physics library takes (polygons of 3 to 8 corners with an area, circles of a length, densities
+// not negative); the shapes become the fixtures of a static ground, and a ball dropped onto them
+// runs a second of steps.
+inline int fuzzShapeList(const uint8_t* data, size_t size) {
+    auto* files = engine::FileUtils::getInstance();
+    static const std::string path =
+        files->getTemporaryPath() + "fuzz-shapes-" + std::to_string(::getpid()) + ".plist";
+    check(files->writeDataToFile(std::vector<uint8_t>(data, data + size), path));
+    files->purgeCachedEntries();
+    PhysicsLoader* loader = PhysicsLoader::getInstance();
+    loader->reset();
+    const bool loaded = loader->addShapesWithFile(path);
+    const engine::ValueMap root =
+        engine::PropertyList::valueMapFromString(std::string_view(reinterpret_cast<const char*>(data), size));
+    auto bodies = root.find("bodies");
+    if (bodies == root.end()) {
+        check(!loaded);
+        return 0;
+    }
+    b2World world(b2Vec2(0, -10));
+    b2BodyDef groundDef;
+    b2Body* ground = world.CreateBody(&groundDef);
+    size_t fixtures = 0;
+    for (const auto& [name, body] : bodies->second.asValueMap()) {
+        const PhysicsLoader::BodyRecord* record = loader->findShape(name);
+        check((record != nullptr) == loaded);
+        if (!record) continue;
+        for (const PhysicsLoader::FixtureRecord& f : record->fixtures) {
+            check(f.shape && f.fixture.shape == f.shape.get() && f.fixture.density >= 0);
+            if (f.shape->GetType() == b2Shape::e_polygon) {
+                const auto& polygon = static_cast<const b2PolygonShape&>(*f.shape);
+                check(polygon.m_count >= 3 && polygon.m_count <= b2_maxPolygonVertices);
+                check(std::isfinite(polygon.m_centroid.x) && std::isfinite(polygon.m_centroid.y));
+            } else {
+                check(f.shape->GetType() == b2Shape::e_circle && f.shape->m_radius >= 0);
+            }
+        }
+        loader->addFixturesToBody(ground, name, 1, 0xFFFF, 0);
+        fixtures += record->fixtures.size();
+        size_t onGround = 0;
+        for (b2Fixture* f = ground->GetFixtureList(); f; f = f->GetNext()) ++onGround;
+        check(onGround == fixtures);
+    }
+    b2BodyDef ballDef;
+    ballDef.type = b2_dynamicBody;
+    ballDef.position.Set(0, 4);
+    b2CircleShape ball;
+    ball.m_radius = 0.5f;
+    world.CreateBody(&ballDef)->CreateFixture(&ball, 1);
+    for (int i = 0; i < 60; ++i) world.Step(1.0f / 60, 8, 1);
     return 0;
 }
 

@@ -269,6 +269,32 @@ TEST(FuzzReplay, ParticlePropertyList) {
     replay(clinic_fuzz::fuzzParticlePlist, seeds, tokens, 3000);
 }
 
+TEST(FuzzReplay, PhysicsShapeList) {
+    ScratchFolder scratch("fuzz_replay_shapes_");
+    std::vector<std::string> seeds = seedsIn("foundation/physics");
+    const std::string fixture =
+        "<dict><key>density</key><real>1</real><key>friction</key><real>0</real><key>restitution</key><real>0</real>"
+        "<key>filter_categoryBits</key><integer>1</integer><key>filter_maskBits</key><integer>65535</integer>"
+        "<key>filter_groupIndex</key><integer>0</integer><key>isSensor</key><false/><key>userdataCbValue</key>"
+        "<string></string><key>fixture_type</key><string>POLYGON</string><key>polygons</key><array><array>"
+        "<string>{0,0}</string><string>{0.1,0}</string><string>{0.05,0.0001}</string><string>{9,9}</string>"
+        "</array></array></dict>";
+    seeds.insert(seeds.end(),
+                 {"<plist><dict><key>metadata</key><dict><key>format</key><integer>1</integer><key>ptm_ratio</key>"
+                  "<real>1</real></dict><key>bodies</key><dict><key>a</key><dict><key>anchorpoint</key><string>{0,0}"
+                  "</string><key>fixtures</key><array>" + fixture + fixture + "</array></dict></dict></dict></plist>",
+                  "<plist><dict><key>metadata</key><dict><key>format</key><integer>1</integer><key>ptm_ratio</key>"
+                  "<real>32</real></dict><key>bodies</key><dict/></dict></plist>"});
+    std::vector<std::string> tokens = kXmlTokens;
+    tokens.insert(tokens.end(), {"<string>{0,0}</string>", "<string>{1e4,0}</string>", "<string>{0,-1e-3}</string>",
+                                 "<array>", "</array>", "<real>", "</real>", "<integer>", "</integer>",
+                                 "<string>CIRCLE</string>", "<string>POLYGON</string>", "<key>radius</key>",
+                                 "<key>position</key>", "<key>polygons</key>", "<key>circle</key>", "<dict>",
+                                 "{", "}", ",", "-", "0", "1e38", "1e-38", "nan", "inf", "-1", "65536", "0.0001"});
+    replay(clinic_fuzz::fuzzShapeList, seeds, tokens, 4000);
+    PhysicsLoader::getInstance()->reset();
+}
+
 TEST(FuzzReplay, LayoutFile) {
     ScratchFolder scratch("fuzz_replay_layout_");
     std::vector<std::string> seeds = seedFiles({"layout/render_new.json", "layout/render_old.json",
