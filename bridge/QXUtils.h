@@ -8,10 +8,11 @@
 #include "bridge/QXJavaBridge.h"
 #include "bridge/QXJavaRequests.h"
 #include "bridge/QXUtilsHelpers.h"
+#include "bridge/ui/QXScreenCapture.h"
 #include "toolkit/QXCaptureFlags.h"
 
 class QXUtils : public QXAudioManager, public QXJavaBridge, public QXJavaRequests, public QXAdsManager, public QXUtilsHelpers,
-                public QXBezierPlist, public QXCaptureFlags {
+                public QXBezierPlist, public QXCaptureFlags, public QXScreenCapture {
 public:
     QXUtils() = delete;
 };

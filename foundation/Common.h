@@ -15,4 +15,7 @@ public:
     // Preloads every row of the group "Common" into the player, in key order (at start-up and
     // after every loading screen).
     static void loadCommonEffect();
+    // Makes the popups play their "Common:popup" and "Common:close" through the player. Done
+    // when the library loads.
+    static void installDialogSounds();
 };

@@ -235,6 +235,8 @@ public:
     void setOnSelected(SelectedCallback callback);
     void setOnTouchEnded(TouchCallback callback);
     void setOnTouchCancelled(TouchCallback callback);
+    // The click callback (empty when none is set).
+    const TouchCallback& getOnClick() const { return _onClick; }
 
     // Turning an ability on while the node runs registers the listeners; turning it off removes
     // nothing.
