@@ -122,8 +122,10 @@ void QXGraphics::unblendAlpha(engine::Image* image) {
             std::memset(p, 0, 4);
             continue;
         }
-        const float a = p[3] / 255.0f;
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min(255.0f, p[c] / a));
+        // colour / (alpha / 255), truncated, in whole numbers: in floats a colour equal to its
+        // alpha came out 254 instead of 255 for most alphas.
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min(255u, p[c] * 255u / a));
     }
 }
 

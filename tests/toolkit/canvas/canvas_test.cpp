@@ -323,6 +323,13 @@ TEST(GraphicsTest, PixelsToleranceAndPremultiplication) {
     EXPECT_EQ(QXGraphics::getImagePointColor(&image, 0, 0), engine::Color4B(127, 63, 0, 128));
     EXPECT_EQ(QXGraphics::getImagePointColor(&image, 1, 0), engine::Color4B(0, 0, 0, 0));
     EXPECT_EQ(QXGraphics::getImagePointColor(&image, 1, 1), engine::Color4B(9, 8, 7, 255));
+    // A colour at its alpha is full intensity, for every alpha.
+    for (int alpha = 1; alpha < 256; ++alpha) {
+        const auto a = static_cast<uint8_t>(alpha);
+        QXGraphics::setImagePointColor(&image, 0, 1, engine::Color4B(a, a, 0, a));
+        QXGraphics::unblendAlpha(&image);
+        ASSERT_EQ(QXGraphics::getImagePointColor(&image, 0, 1), engine::Color4B(255, 255, 0, a)) << "alpha " << alpha;
+    }
     QXGraphics::setImagePointColor(&image, 0, 1, engine::Color4B(200, 100, 50, 51));
     QXGraphics::blendAlpha(&image);
     EXPECT_EQ(QXGraphics::getImagePointColor(&image, 0, 1), engine::Color4B(40, 20, 10, 51));
