@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "bridge/QXBridgeLog.h"
-#include "bridge/QXUtils.h"
+#include "bridge/QXUtilsHelpers.h"
+#include "engine/app/Director.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/events/EventListenerTouch.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/Touch.h"
 #include "engine/scene/Node.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -302,6 +302,16 @@ bool QXBase::containsTouchLocation(Touch* touch) {
     return getContentRectInNode().containsPoint(node->convertTouchToNodeSpace(touch));
 }
 
+Vec2 QXBase::getTouchRectCentreInNode() {
+    if (!_customTouchRectOn) {
+        engine::Rect r = getContentRectInNode();
+        return Vec2(r.getMidX(), r.getMidY());
+    }
+    Vec2 centre(_customTouchRect.getMidX(), _customTouchRect.getMidY());
+    Node* node = nodeInstance();
+    return _customTouchRectInNodeSpace || !node ? centre : node->convertToNodeSpace(centre);
+}
+
 // ---------------------------------------------------------------- touch machine
 
 bool QXBase::effectRuleHolds() const {
@@ -327,7 +337,7 @@ QXTouchEvent QXBase::newTouchEvent(Touch* touch, const Vec2& point) {
     event.maxOffsetWorld = _largestOffset;
     event.deltaWorld = world - _lastWorldLocation;
     event.offsetWorldFromTurn = world - _turnAnchor;
-    event.elapsedMs = QXUtils::millisecond() - _touchStartTime;
+    event.elapsedMs = QXUtilsHelpers::millisecond() - _touchStartTime;
     event.touch = touch;
     event.owner = this;
     return event;
@@ -363,7 +373,7 @@ bool QXBase::touchBegan(Touch* touch, Event*) {
     if (!node || !touch) return false;
     if (!_clickAble && !_moveAble) return false;
     if (!_enabled) return false;
-    if (!_invisibleTouchAble && !QXUtils::isVisibleInParent(node)) return false;
+    if (!_invisibleTouchAble && !QXUtilsHelpers::isVisibleInParent(node)) return false;
     const int id = touch->getID();
     if (globalMovingTouchId != -1 && globalMovingTouchId != id && _touchOneNodeOnce) return false;
     if (_touching || _secondFingerSeen) return false;
@@ -381,7 +391,7 @@ bool QXBase::touchBegan(Touch* touch, Event*) {
     _largestOffset = Vec2::ZERO;
     _lastPinchDistance = 0;
     _lastPinchAngle = 0;
-    _touchStartTime = QXUtils::millisecond();
+    _touchStartTime = QXUtilsHelpers::millisecond();
     _firstMovePending = true;
     _isClick = true;
 
@@ -464,7 +474,7 @@ void QXBase::touchEnded(Touch* touch, Event*) {
     if (effectRuleHolds()) setEffect(_selected);
     QXTouchEvent event = newTouchEvent(touch);
     if (_clickAble && _isClick && !_secondFingerSeen && _enabled) {
-        const int64_t now = QXUtils::millisecond();
+        const int64_t now = QXUtilsHelpers::millisecond();
         if (now - _lastClickTime <= _doubleClickSpeed && _onDoubleClick)
             doEventDblClick(node, &event);
         else
@@ -496,7 +506,7 @@ void QXBase::endThisTouch(Touch* touch) {
     RefPtr<Touch> copy(raw);
     raw->release();  // the copy's only owner is the scheduled end
     copy->setTouchInfo(touch->getID(), touch->getLocationInView().x, touch->getLocationInView().y);
-    const std::string key = QXUtils::stringAddInt(kEndTouchKeyPrefix, ++s_endTouchCounter, 1);
+    const std::string key = QXUtilsHelpers::stringAddInt(kEndTouchKeyPrefix, ++s_endTouchCounter, 1);
     scheduler()->schedule(
         [this, copy](float) {
             RefPtr<Node> keep(nodeInstance());

@@ -263,6 +263,9 @@ public:
     bool isCustomizeTouchRect() const { return _customTouchRectOn; }
     bool isCustomizeTouchRectInNodeSpace() const { return _customTouchRectInNodeSpace; }
     void cancelCustomizeTouchRect() { _customTouchRectOn = false; }
+    // The centre of the hit rectangle (the custom one when set, else the content rectangle) in the
+    // node's own space.
+    engine::Vec2 getTouchRectCentreInNode();
     // Drags add each move's delta to the position (true) or place the node at its start plus the
     // total offset (false).
     void setRelativeMove(bool on) { _relativeMove = on; }

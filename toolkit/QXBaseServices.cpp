@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "bridge/QXUtils.h"
+#include "bridge/QXUtilsHelpers.h"
 #include "engine/actions/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/scene/LayerColor.h"
@@ -382,34 +382,34 @@ Vec2 QXBase::getPositionFromNode(Node* other) const {
 
 Vec2 QXBase::getScaleFromNode(Node* other) const {
     Node* node = nodeInstance();
-    Vec2 target = QXUtils::getNodeToWorldScale(other);
-    Vec2 base = QXUtils::getNodeToWorldScale(node ? node->getParent() : nullptr);
+    Vec2 target = QXUtilsHelpers::getNodeToWorldScale(other);
+    Vec2 base = QXUtilsHelpers::getNodeToWorldScale(node ? node->getParent() : nullptr);
     return {target.x / base.x, target.y / base.y};
 }
 
 float QXBase::getRotationFromNode(Node* other) const {
     Node* node = nodeInstance();
-    return QXUtils::getNodeToWorldRotation(other) - QXUtils::getNodeToWorldRotation(node ? node->getParent() : nullptr);
+    return QXUtilsHelpers::getNodeToWorldRotation(other) - QXUtilsHelpers::getNodeToWorldRotation(node ? node->getParent() : nullptr);
 }
 
 Vec2 QXBase::getRotationFromNodeXY(Node* other) const {
     Node* node = nodeInstance();
-    return QXUtils::getNodeToWorldRotationXY(other) -
-           QXUtils::getNodeToWorldRotationXY(node ? node->getParent() : nullptr);
+    return QXUtilsHelpers::getNodeToWorldRotationXY(other) -
+           QXUtilsHelpers::getNodeToWorldRotationXY(node ? node->getParent() : nullptr);
 }
 
 Vec2 QXBase::getScaleInNode(Node* n) const {
-    Vec2 own = QXUtils::getNodeToWorldScale(nodeInstance());
-    Vec2 base = QXUtils::getNodeToWorldScale(n);
+    Vec2 own = QXUtilsHelpers::getNodeToWorldScale(nodeInstance());
+    Vec2 base = QXUtilsHelpers::getNodeToWorldScale(n);
     return {own.x / base.x, own.y / base.y};
 }
 
 float QXBase::getRotationInNode(Node* n) const {
-    return QXUtils::getNodeToWorldRotation(nodeInstance()) - QXUtils::getNodeToWorldRotation(n);
+    return QXUtilsHelpers::getNodeToWorldRotation(nodeInstance()) - QXUtilsHelpers::getNodeToWorldRotation(n);
 }
 
 Vec2 QXBase::getRotationInNodeXY(Node* n) const {
-    return QXUtils::getNodeToWorldRotationXY(nodeInstance()) - QXUtils::getNodeToWorldRotationXY(n);
+    return QXUtilsHelpers::getNodeToWorldRotationXY(nodeInstance()) - QXUtilsHelpers::getNodeToWorldRotationXY(n);
 }
 
 // ---------------------------------------------------------------- cloning

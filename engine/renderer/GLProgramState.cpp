@@ -6,7 +6,6 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -162,12 +161,6 @@ void GLProgramState::applyUniforms() {
         }
     }
     if (boundExtraTexture) glActiveTexture(GL_TEXTURE0);
-}
-
-// Node keeps its program state behind a plain Ref holder so that Node.cpp needs no renderer headers.
-void Node::setGLProgramState(GLProgramState* state) {
-    _glProgramStateHolder.reset(state);
-    _glProgramState = state;
 }
 
 }  // namespace engine

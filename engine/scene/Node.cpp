@@ -7,22 +7,23 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
+#include "engine/platform/Touch.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
 uint64_t Node::s_globalOrderOfArrival = 1;
 
 Node::Node() {
-    Director* director = Director::getInstance();
-    _scheduler = director->getScheduler();
+    const NodeServices& services = NodeServices::get();
+    _scheduler = services.scheduler;
     _scheduler->retain();
-    _actionManager = director->getActionManager();
+    _actionManager = services.actionManager;
     _actionManager->retain();
-    _eventDispatcher = director->getEventDispatcher();
+    _eventDispatcher = services.eventDispatcher;
     _eventDispatcher->retain();
 }
 
@@ -149,6 +150,8 @@ void Node::setUserObject(Ref* object) {
     if (_userObject) _userObject->release();
     _userObject = object;
 }
+
+void Node::setGLProgramState(GLProgramState* state) { _glProgramState.reset(state); }
 
 // ---------------------------------------------------------------- transforms
 

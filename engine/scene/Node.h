@@ -209,9 +209,9 @@ public:
     // The model-view used in the last visit.
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 
-    // Program used by drawing nodes, retained here. Defined beside GLProgramState.
+    // Program used by drawing nodes, retained here.
     void setGLProgramState(GLProgramState* state);
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
 
     // --- scheduling (targets this node; paused while the node is not running)
     Scheduler* getScheduler() const { return _scheduler; }
@@ -300,8 +300,7 @@ protected:
     bool _contentSizeDirty = true;
     unsigned short _cameraMask = 1;
 
-    GLProgramState* _glProgramState = nullptr;
-    RefPtr<Ref> _glProgramStateHolder;  // keeps _glProgramState alive
+    RefPtr<GLProgramState> _glProgramState;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;

@@ -1,12 +1,12 @@
 #include "engine/scene/RenderTexture.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {
@@ -33,7 +33,7 @@ RenderTexture::~RenderTexture() {
     bool queued = false;
     for (const Pass& p : _passes) queued = queued || p.queued;
     if (queued) {
-        Renderer* renderer = Director::getInstance()->getRenderer();
+        Renderer* renderer = SceneHost::get()->getRenderer();
         if (renderer && !renderer->isRendering())
             renderer->render();
         else if (renderer)
@@ -96,7 +96,7 @@ RenderTexture::Pass* RenderTexture::acquirePass() {
 }
 
 void RenderTexture::beginPass(GLbitfield clearMask, const Color4F& color, float depth, int stencil) {
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     if (!renderer) {
         ENGINE_LOG("no renderer: nothing is drawn");
         return;
@@ -150,7 +150,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 }
 
 void RenderTexture::end() {
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     Pass* pass = _openPass;
     if (!renderer || !pass) {
         if (renderer) ENGINE_LOG("end without begin");
@@ -188,7 +188,7 @@ void RenderTexture::clearStencil(int stencilValue) {
 
 Image* RenderTexture::newImage() {
     if (_openPass) ENGINE_LOG("read back between begin and end: the open drawing is not included");
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     if (renderer && !renderer->isRendering()) renderer->render();
     return _frameBuffer->newImage();
 }

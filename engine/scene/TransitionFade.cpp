@@ -8,8 +8,8 @@
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouch.h"
-#include "engine/platform/Director.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -40,7 +40,7 @@ bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3
         ENGINE_LOG("refused: null scene");
         return false;
     }
-    Scene* running = Director::getInstance()->getRunningScene();
+    Scene* running = SceneHost::get()->getRunningScene();
     if (scene == running) {
         ENGINE_LOG("refused: the scene is already running");
         return false;
@@ -82,11 +82,11 @@ void TransitionFade::hideOutShowIn() {
 
 void TransitionFade::finish() {
     // A switch started while this one played has taken over; it takes this transition down.
-    if (Director::getInstance()->getRunningScene() != this) return;
+    if (SceneHost::get()->getRunningScene() != this) return;
     _finished = true;
     _inScene->setVisible(true);
     // The Director switches at the end of this frame's scheduler step; onExit then hands over.
-    Director::getInstance()->replaceScene(_inScene);
+    SceneHost::get()->replaceScene(_inScene);
 }
 
 void TransitionFade::onExit() {

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <utility>
 
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
+#include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/EglContext.h"

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Scene.h"

@@ -6,8 +6,8 @@
 
 #include "SoundTestSupport.h"
 #include "bridge/HVAudioControllerT.h"
+#include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/platform/Director.h"
 #include "engine/scheduler/Scheduler.h"
 #include "support/LogCapture.h"
 

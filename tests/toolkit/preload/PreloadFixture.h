@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/app/Director.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "support/EngineFixture.h"
 #include "support/SceneGlTest.h"

@@ -1,13 +1,15 @@
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 
 #include <algorithm>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/app/InputDispatch.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/Touch.h"
 #include "engine/renderer/EglContext.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
@@ -26,11 +28,14 @@ Director* Director::getInstance() {
 }
 
 Director::Director() {
-    _scheduler = new Scheduler();
-    _actionManager = new ActionManager();
-    _eventDispatcher = new EventDispatcher();
-    // Actions move nodes before node updates and timers read them.
-    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    const NodeServices& services = NodeServices::get();
+    _scheduler = services.scheduler;
+    _actionManager = services.actionManager;
+    _eventDispatcher = services.eventDispatcher;
+    // The layers below are told what they need of the director rather than asking for it.
+    SceneHost::install(this);
+    _eventDispatcher->setSceneRoot([this]() -> Node* { return _runningScene; });
+    Touch::setViewToGL([this](const Vec2& p) { return convertToGL(p); });
     // Sounds end and their finish callbacks run before the frame's game code.
     addFrameService([](float dt) { AudioEngine::update(dt); });
 }
@@ -39,7 +44,11 @@ Director::~Director() = default;
 
 void Director::setOpenGLView(GLView* view) {
     if (view == _glView) return;
-    if (view) view->retain();
+    if (view) {
+        view->retain();
+        view->setDesignResolutionListener([this] { onDesignResolutionChanged(); });
+        view->setInputHandlers(dispatchTouchEvent, dispatchKeyEvent);
+    }
     if (_glView) _glView->release();
     _glView = view;
     onDesignResolutionChanged();
