@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "bridge/QXBridgeLog.h"
 #include "bridge/QXJavaBridge.h"
 #include "bridge/QXJavaRequests.h"
 #include "bridge/QXUtilsHelpers.h"
@@ -79,7 +80,7 @@ void HVLocalNotification::scheduleLocalNotifications() {
         const char* key = messageKeyOfDay(day);
         std::string text = drawText(key);
         if (text.empty()) {
-            engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: no text under %s", "HVLocalNotification", key);
+            qxBridgeLog("HVLocalNotification", std::string("no text under ") + key);
             continue;
         }
         const float seconds = static_cast<float>(times[static_cast<size_t>(day - kFirstDay)] - nowMs) / 1000.0f;

@@ -72,7 +72,7 @@ void postMoreGameEvent(const char* text) {
 // end every touch, or pose as an advertisement report.
 bool isReservedEventName(std::string_view name) {
     static constexpr std::string_view kReserved[] = {
-        "AsyncPreloadStartNotification", "AsyncPreloadCompleteNotification", "_hvFullScreenAdStartedQXBase",
+        "AsyncPreloadStartNotification", "AsyncPreloadCompleteNotification", QXJavaBridge::kFullScreenAdStartedEvent,
         "hvMoreGameEvent", "hvInterstitialStartedNotif", "hvInterstitialClosedNotif",
         "hvInterstitialFailNotif", "hvAdsClick",
     };
@@ -182,7 +182,7 @@ bool QXJavaBridge::handleActionCallback() {
         case QX_REPORT_INTERSTITIAL_STARTED:
             QXAudioManager::pauseGameSound();
             director->stopAnimation();
-            postEvent("_hvFullScreenAdStartedQXBase", std::nullopt);
+            postEvent(QXJavaBridge::kFullScreenAdStartedEvent, std::nullopt);
             postEvent("hvInterstitialStartedNotif", text);
             return true;
         case QX_REPORT_INTERSTITIAL_CLOSED:

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "bridge/QXBridgeLog.h"
 #include "bridge/QXJavaBridge.h"
 #include "bridge/QXJavaRequests.h"
 #include "engine/app/Director.h"
@@ -55,8 +56,7 @@ std::string makeFolders(std::string root, const std::string& subPath) {
             root.append(subPath, start, end - start);
             root += '/';
             if (::mkdir(root.c_str(), 0755) != 0 && errno != EEXIST)
-                engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "makeFolders",
-                                  ("cannot create " + root).c_str());
+                qxBridgeLog("makeFolders", "cannot create " + root);
         }
         start = end + 1;
     }
@@ -467,7 +467,7 @@ std::vector<Vec2*>* QXUtilsHelpers::cloneCcpArray(const std::vector<Vec2*>& poin
 
 void QXUtilsHelpers::showScene(engine::Scene* scene, float fadeSeconds) {
     if (!scene) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "showScene", "no scene");
+        qxBridgeLog("showScene", "no scene");
         return;
     }
     if (fadeSeconds == 0) {
@@ -476,7 +476,7 @@ void QXUtilsHelpers::showScene(engine::Scene* scene, float fadeSeconds) {
     }
     engine::Scene* fade = engine::TransitionFade::create(fadeSeconds, scene);
     if (!fade) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "showScene", "the scene is already running");
+        qxBridgeLog("showScene", "the scene is already running");
         return;
     }
     showScene(fade);
@@ -484,7 +484,7 @@ void QXUtilsHelpers::showScene(engine::Scene* scene, float fadeSeconds) {
 
 void QXUtilsHelpers::showScene(engine::Scene* sceneOrTransition) {
     if (!sceneOrTransition) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "showScene", "no scene");
+        qxBridgeLog("showScene", "no scene");
         return;
     }
     engine::Director::getInstance()->replaceScene(sceneOrTransition);
@@ -498,7 +498,7 @@ engine::ParticleSystemQuad* QXUtilsHelpers::playParticle(const char* file, Node*
 
 engine::ParticleSystemQuad* QXUtilsHelpers::playParticle(const char* file, Node* node, const Vec2& at) {
     if (!node || !file || !*file) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "playParticle", "no node or no file");
+        qxBridgeLog("playParticle", "no node or no file");
         return nullptr;
     }
     engine::ParticleSystemQuad* particle = engine::ParticleSystemQuad::create(file);

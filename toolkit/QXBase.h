@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/QXJavaBridge.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "toolkit/QXTouchEvent.h"
@@ -72,7 +73,7 @@ public:
     // Scheduler key prefix of the forced end's one-shot (followed by a running number).
     static constexpr const char* kEndTouchKeyPrefix = "EndTouchId";
     // Custom event the bridge posts when a full-screen advertisement starts.
-    static constexpr const char* kFullScreenAdStartedEvent = "_hvFullScreenAdStartedQXBase";
+    static constexpr const char* kFullScreenAdStartedEvent = QXJavaBridge::kFullScreenAdStartedEvent;
 
     QXBase();
     QXBase(const QXBase&) = delete;

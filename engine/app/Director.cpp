@@ -166,10 +166,7 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (!scene) {
-        ENGINE_LOG("refused: null scene");
-        return;
-    }
+    if (!ENGINE_ASSERT(scene, "refused: null scene")) return;
     if (_sceneStack.empty()) {
         pushScene(scene);
         return;

@@ -67,10 +67,9 @@ bool ClippingNode::init(Node* stencil) {
 
 void ClippingNode::setStencil(Node* stencil) {
     if (stencil == _stencil) return;
-    if (stencil && stencil->getParent() && stencil->getParent() != this) {
-        ENGINE_LOG("refused: the stencil already has a parent");
+    if (!ENGINE_ASSERT(!stencil || !stencil->getParent() || stencil->getParent() == this,
+                       "refused: the stencil already has a parent"))
         return;
-    }
     if (stencil) stencil->retain();
     if (_stencil) {
         if (_running) {

@@ -221,20 +221,14 @@ void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder,
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child) return;
-    if (child->_parent) {
-        ENGINE_LOG("refused: the child already has a parent");
-        return;
-    }
+    if (!ENGINE_ASSERT(!child->_parent, "refused: the child already has a parent")) return;
     child->_tag = tag;
     insertChild(child, localZOrder);
 }
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!child) return;
-    if (child->_parent) {
-        ENGINE_LOG("refused: the child already has a parent");
-        return;
-    }
+    if (!ENGINE_ASSERT(!child->_parent, "refused: the child already has a parent")) return;
     child->_name = name;
     insertChild(child, localZOrder);
 }

@@ -36,10 +36,7 @@ TransitionFade::~TransitionFade() {
 }
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color) {
-    if (!scene) {
-        ENGINE_LOG("refused: null scene");
-        return false;
-    }
+    if (!ENGINE_ASSERT(scene, "refused: null scene")) return false;
     Scene* running = SceneHost::get()->getRunningScene();
     if (scene == running) {
         ENGINE_LOG("refused: the scene is already running");
