@@ -221,9 +221,9 @@ QXBase* QXSprite::clone(bool copyCallbacks, bool cloneOtherChildren) {
     if (!copy) return nullptr;
     if (_texture) {
         if (_spriteFrame)
-            copy->engine::Sprite::initWithSpriteFrame(_spriteFrame);
+            copy->engine::Sprite::initWithSpriteFrame(_spriteFrame.get());
         else
-            copy->initWithTexture(_texture, _rect, _rectRotated);
+            copy->initWithTexture(_texture.get(), _rect, _rectRotated);
     }
     copySpriteInto(copy, copyCallbacks, cloneOtherChildren);
     return copy;

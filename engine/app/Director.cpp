@@ -34,7 +34,7 @@ Director::Director() {
     _eventDispatcher = services.eventDispatcher;
     // The layers below are told what they need of the director rather than asking for it.
     SceneHost::install(this);
-    _eventDispatcher->setSceneRoot([this]() -> Node* { return _runningScene; });
+    _eventDispatcher->setSceneRoot([this]() -> Node* { return _runningScene.get(); });
     Touch::setViewToGL([this](const Vec2& p) { return convertToGL(p); });
     // Sounds end and their finish callbacks run before the frame's game code.
     addFrameService([](float dt) { AudioEngine::update(dt); });
@@ -45,12 +45,10 @@ Director::~Director() = default;
 void Director::setOpenGLView(GLView* view) {
     if (view == _glView) return;
     if (view) {
-        view->retain();
         view->setDesignResolutionListener([this] { onDesignResolutionChanged(); });
         view->setInputHandlers(dispatchTouchEvent, dispatchKeyEvent);
     }
-    if (_glView) _glView->release();
-    _glView = view;
+    _glView.reset(view);
     onDesignResolutionChanged();
 }
 
@@ -181,8 +179,6 @@ void Director::replaceScene(Scene* scene) {
         _nextScene->cleanup();
         _nextScene = nullptr;
     }
-    scene->retain();
-    _sceneStack.back()->release();
     _sceneStack.back() = scene;
     _sendCleanupToScene = true;
     _nextScene = scene;
@@ -191,21 +187,19 @@ void Director::replaceScene(Scene* scene) {
 void Director::pushScene(Scene* scene) {
     if (!scene) return;
     _sendCleanupToScene = false;
-    scene->retain();
     _sceneStack.push_back(scene);
     _nextScene = scene;
 }
 
 void Director::popScene() {
     if (_sceneStack.empty()) return;
-    _sceneStack.back()->release();
     _sceneStack.pop_back();
     if (_sceneStack.empty()) {
         end();
         return;
     }
     _sendCleanupToScene = true;
-    _nextScene = _sceneStack.back();
+    _nextScene = _sceneStack.back().get();
 }
 
 void Director::end() { _ended = true; }
@@ -218,11 +212,9 @@ void Director::setNextScene() {
         _runningScene->onExit();
         if (_sendCleanupToScene) _runningScene->cleanup();
     }
-    Scene* previous = _runningScene;
-    _runningScene = _nextScene;
+    Scene* next = _nextScene;
     _nextScene = nullptr;
-    if (_runningScene) _runningScene->retain();
-    if (previous) previous->release();
+    _runningScene.reset(next);
     // A scene a transition already entered is not entered twice; any other scene enters here,
     // also one that replaces a transition still playing.
     if (_runningScene && !_runningScene->isRunning()) {
@@ -270,7 +262,7 @@ void Director::stepFrame(float dt) {
 
     if (_ended) takeDownScenes();
     if (_nextScene) setNextScene();
-    if (_runningScene) drawScene(_runningScene);
+    if (_runningScene) drawScene(_runningScene.get());
     ++_totalFrames;
     AutoreleasePool::getInstance()->clear();
 }
@@ -284,10 +276,8 @@ void Director::takeDownScenes() {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
         _runningScene->cleanup();
-        _runningScene->release();
-        _runningScene = nullptr;
+        _runningScene.reset();
     }
-    for (Scene* s : _sceneStack) s->release();
     _sceneStack.clear();
     _nextScene = nullptr;
 }

@@ -32,7 +32,7 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
 
-    GLView* getOpenGLView() const { return _glView; }
+    GLView* getOpenGLView() const { return _glView.get(); }
     void setOpenGLView(GLView* view);
     // Called by GLView when its design resolution or frame size changed.
     void onDesignResolutionChanged();
@@ -51,7 +51,7 @@ public:
     void replaceScene(Scene* scene) override;
     void pushScene(Scene* scene);
     void popScene();
-    Scene* getRunningScene() const override { return _runningScene; }
+    Scene* getRunningScene() const override { return _runningScene.get(); }
     // Asks the frame loop to finish: the running scene is taken down at the next frame.
     void end();
     bool isEnded() const { return _ended; }
@@ -118,11 +118,11 @@ private:
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
-    GLView* _glView = nullptr;
+    RefPtr<GLView> _glView;
 
-    Scene* _runningScene = nullptr;
+    RefPtr<Scene> _runningScene;
     Scene* _nextScene = nullptr;
-    std::vector<Scene*> _sceneStack;  // retained; the running scene is the last
+    std::vector<RefPtr<Scene>> _sceneStack;  // the running scene is the last
     bool _sendCleanupToScene = false;
     bool _ended = false;
     bool _purgePending = false;

@@ -17,15 +17,10 @@ namespace engine {
 
 uint64_t Node::s_globalOrderOfArrival = 1;
 
-Node::Node() {
-    const NodeServices& services = NodeServices::get();
-    _scheduler = services.scheduler;
-    _scheduler->retain();
-    _actionManager = services.actionManager;
-    _actionManager->retain();
-    _eventDispatcher = services.eventDispatcher;
-    _eventDispatcher->retain();
-}
+Node::Node()
+    : _scheduler(NodeServices::get().scheduler),
+      _actionManager(NodeServices::get().actionManager),
+      _eventDispatcher(NodeServices::get().eventDispatcher) {}
 
 Node::~Node() {
     // Nothing may call back into a freed node: drop its timers, actions and listeners.
@@ -36,10 +31,6 @@ Node::~Node() {
         child->_parent = nullptr;
         child->release();
     }
-    if (_userObject) _userObject->release();
-    _eventDispatcher->release();
-    _actionManager->release();
-    _scheduler->release();
 }
 
 Node* Node::create() { return createObject<Node>(); }
@@ -145,11 +136,7 @@ void Node::setVisible(bool visible) {
     if (visible) markTransformDirty();
 }
 
-void Node::setUserObject(Ref* object) {
-    if (object) object->retain();
-    if (_userObject) _userObject->release();
-    _userObject = object;
-}
+void Node::setUserObject(Ref* object) { _userObject.reset(object); }
 
 void Node::setGLProgramState(GLProgramState* state) { _glProgramState.reset(state); }
 
@@ -501,9 +488,7 @@ SchedulerFunc whileAlive(Node* node, const SchedulerFunc& callback) {
 void Node::setScheduler(Scheduler* scheduler) {
     if (!scheduler || scheduler == _scheduler) return;
     _scheduler->unscheduleAllForTarget(this);
-    scheduler->retain();
-    _scheduler->release();
-    _scheduler = scheduler;
+    _scheduler.reset(scheduler);
 }
 
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
@@ -554,9 +539,7 @@ void Node::unscheduleAllCallbacks() { _scheduler->unscheduleAllForTarget(this); 
 void Node::setActionManager(ActionManager* manager) {
     if (!manager || manager == _actionManager) return;
     _actionManager->removeAllActionsFromTarget(this);
-    manager->retain();
-    _actionManager->release();
-    _actionManager = manager;
+    _actionManager.reset(manager);
 }
 
 Action* Node::runAction(Action* action) {

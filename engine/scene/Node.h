@@ -115,7 +115,7 @@ public:
     void* getUserData() const { return _userData; }
     // Retained while set.
     void setUserObject(Ref* object);
-    Ref* getUserObject() const { return _userObject; }
+    Ref* getUserObject() const { return _userObject.get(); }
 
     // --- children
     virtual void addChild(Node* child);
@@ -214,7 +214,7 @@ public:
     GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
 
     // --- scheduling (targets this node; paused while the node is not running)
-    Scheduler* getScheduler() const { return _scheduler; }
+    Scheduler* getScheduler() const { return _scheduler.get(); }
     virtual void setScheduler(Scheduler* scheduler);
     void scheduleUpdate();
     void scheduleUpdateWithPriority(int priority);
@@ -239,7 +239,7 @@ public:
     virtual void update(float dt) {}
 
     // --- actions
-    ActionManager* getActionManager() const { return _actionManager; }
+    ActionManager* getActionManager() const { return _actionManager.get(); }
     virtual void setActionManager(ActionManager* manager);
     Action* runAction(Action* action);
     void stopAllActions();
@@ -250,7 +250,7 @@ public:
     size_t getNumberOfRunningActions() const;
     size_t getNumberOfRunningActionsByTag(int tag) const;
 
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
 
 protected:
     void insertChild(Node* child, int z);
@@ -282,7 +282,7 @@ protected:
     int _tag = INVALID_TAG;
     std::string _name;
     void* _userData = nullptr;
-    Ref* _userObject = nullptr;
+    RefPtr<Ref> _userObject;
 
     Node* _parent = nullptr;
     std::vector<Node*> _children;
@@ -301,9 +301,9 @@ protected:
     unsigned short _cameraMask = 1;
 
     RefPtr<GLProgramState> _glProgramState;
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
 
 private:
     static uint64_t s_globalOrderOfArrival;
