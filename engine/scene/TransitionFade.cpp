@@ -30,10 +30,7 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color
 
 TransitionFade::TransitionFade() = default;
 
-TransitionFade::~TransitionFade() {
-    if (_inScene) _inScene->release();
-    if (_outScene) _outScene->release();
-}
+TransitionFade::~TransitionFade() = default;
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color) {
     if (!ENGINE_ASSERT(scene, "refused: null scene")) return false;
@@ -45,10 +42,8 @@ bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3
     if (!Scene::init()) return false;
     _duration = std::max(duration, 0.0f);
     _color = color;
-    scene->retain();
-    _inScene = scene;
-    if (running) running->retain();
-    _outScene = running;
+    _inScene.reset(scene);
+    _outScene.reset(running);
     _layer = LayerColor::create(Color4B(color, 0));
     if (!_layer) return false;
     addChild(_layer);
@@ -83,7 +78,7 @@ void TransitionFade::finish() {
     _finished = true;
     _inScene->setVisible(true);
     // The Director switches at the end of this frame's scheduler step; onExit then hands over.
-    SceneHost::get()->replaceScene(_inScene);
+    SceneHost::get()->replaceScene(_inScene.get());
 }
 
 void TransitionFade::onExit() {
