@@ -39,11 +39,7 @@ RenderTexture::~RenderTexture() {
         else if (renderer)
             ENGINE_LOG("destroyed while the renderer executes its drawing");
     }
-    if (_sprite) {
-        _sprite->setParent(nullptr);
-        _sprite->release();
-    }
-    if (_frameBuffer) _frameBuffer->release();
+    if (_sprite) _sprite->setParent(nullptr);
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat, GLuint depthStencilFormat) {
@@ -73,13 +69,11 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat, G
     }
     Sprite* sprite = Sprite::createWithTexture(fb->getTexture());
     if (!sprite) return false;
-    fb->retain();
-    _frameBuffer = fb;
+    _frameBuffer.reset(fb);
     // Framebuffer textures hold their bottom row first.
     sprite->setFlippedY(true);
-    sprite->retain();
     sprite->setParent(this);
-    _sprite = sprite;
+    _sprite.reset(sprite);
     return true;
 }
 
@@ -114,7 +108,7 @@ void RenderTexture::beginPass(GLbitfield clearMask, const Color4F& color, float 
     pass->group.init(_globalZOrder);
     renderer->addCommand(&pass->group);
     renderer->pushGroup(&pass->group);
-    FrameBuffer* fb = _frameBuffer;
+    FrameBuffer* fb = _frameBuffer.get();
     pass->begin.init(_globalZOrder, [renderer, fb, pass, clearMask, color, depth, stencil] {
         // The screen's scissor box means nothing here; clipping nodes inside set their own.
         pass->scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
@@ -214,7 +208,7 @@ void RenderTexture::visitOwnContent(Renderer* renderer, const Mat4& transform, u
 
 // Touch listeners on the picture rank where it is drawn.
 void RenderTexture::appendOwnContentNodes(std::vector<Node*>& out) const {
-    if (_sprite) out.push_back(_sprite);
+    if (_sprite) out.push_back(_sprite.get());
 }
 
 // The sprite is no child, but it runs (its actions, such as fades) with the node.
