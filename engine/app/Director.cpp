@@ -22,7 +22,8 @@
 namespace engine {
 
 Director* Director::getInstance() {
-    // Never destroyed: nodes released by static destructors still reach the director's services.
+    // Never destroyed: what the layers below were given (scene host, scene root, touch conversion)
+    // calls back into it, also from nodes released by static destructors.
     static Director* instance = new Director();
     return instance;
 }
