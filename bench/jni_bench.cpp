@@ -2,8 +2,8 @@
 // stand-in Java class in an in-process VM (no -Xcheck:jni).
 #include <benchmark/benchmark.h>
 
-#include "bridge/QXUtils.h"
 #include "bridge/java/JavaTestVm.h"
+#include "bridge/ui/QXUtils.h"
 
 namespace {
 

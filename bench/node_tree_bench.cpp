@@ -3,8 +3,8 @@
 // them. Each step must stay constant time per node, or big layouts make scene switches stutter.
 #include <benchmark/benchmark.h>
 
+#include "engine/app/Director.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Node.h"
 

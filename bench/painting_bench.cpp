@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "engine/base/Ref.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
+#include "engine/platform/Touch.h"
+#include "engine/app/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Image.h"

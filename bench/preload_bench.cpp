@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/EglContext.h"

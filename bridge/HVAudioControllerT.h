@@ -22,9 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge/QXUtils.h"
+#include "bridge/QXAudioManager.h"
+#include "bridge/QXUtilsHelpers.h"
+#include "engine/app/Director.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
 #include "engine/scheduler/Scheduler.h"
 
 template <class Row>
@@ -85,7 +86,7 @@ public:
 
         PlayRecord& record = _records[key];
         record.state = delay > 0 ? STATE_DELAYED : duration > 0 ? STATE_TIMED : STATE_NEW;
-        record.effectKey = QXUtils::getEffectKey(file);
+        record.effectKey = QXAudioManager::getEffectKey(file);
         record.durationLeft = duration;
         record.delayLeft = delay;
         record.paused = false;
@@ -106,7 +107,7 @@ public:
         if (it == _records.end()) return;
         it->second.paused = false;
         it->second.state = STATE_DONE;
-        QXUtils::stopEffect(it->second.audioId);
+        QXAudioManager::stopEffect(it->second.audioId);
     }
 
     // Marks every record stopped, then stops every sound but the music.
@@ -115,7 +116,7 @@ public:
             record.paused = false;
             record.state = STATE_DONE;
         }
-        QXUtils::stopAllEffect();
+        QXAudioManager::stopAllEffect();
     }
 
     // A timed sound counts as playing until it is cut (unless paused), even when its file has
@@ -125,7 +126,7 @@ public:
         if (it == _records.end()) return false;
         const PlayRecord& record = it->second;
         if (record.state == STATE_TIMED) return !record.paused;
-        return QXUtils::isEffectPlaying(record.audioId);
+        return QXAudioManager::isEffectPlaying(record.audioId);
     }
 
     // Pauses the key's sound and holds its timers. There is no resume: the next play or stop of
@@ -135,7 +136,7 @@ public:
         if (it == _records.end()) return;
         PlayRecord& record = it->second;
         record.paused = true;
-        if (record.state == STATE_TIMED || record.state == STATE_DONE) QXUtils::pauseEffect(record.audioId);
+        if (record.state == STATE_TIMED || record.state == STATE_DONE) QXAudioManager::pauseEffect(record.audioId);
     }
 
     // Makes the key's record and registers its row's files, once: a key that already has a record,
@@ -156,7 +157,7 @@ public:
         }
         const std::vector<std::string> files = split(row->files, ':');
         const int count = static_cast<int>(files.size());
-        int index = QXUtils::randomInt(count);
+        int index = QXUtilsHelpers::randomInt(count);
         auto last = _orderIndex.find(key);
         if (row->playMode == "Order") {
             index = last == _orderIndex.end() || last->second + 1 >= count ? 0 : last->second + 1;
@@ -166,7 +167,7 @@ public:
                 _orderIndex[key] = index;
             } else if (count >= 2) {
                 // Uniform over every file but the one played last.
-                index = QXUtils::randomInt(count - 1);
+                index = QXUtilsHelpers::randomInt(count - 1);
                 if (index >= last->second) ++index;
                 last->second = index;
             }
@@ -180,7 +181,7 @@ public:
         const Row* row = Row::Tem(key);
         if (!row) return -1;
         const std::string file = getSoundFilePath(key, row);
-        return QXUtils::playBackgroundMusic(file.c_str(), row->volume);
+        return QXAudioManager::playBackgroundMusic(file.c_str(), row->volume);
     }
 
     // Drops the records of every key not listed and unregisters (and uncaches) every effect file
@@ -200,7 +201,7 @@ public:
                 ++it;
             }
         }
-        QXUtils::clearAllEffectExcept(keepFiles);
+        QXAudioManager::clearAllEffectExcept(keepFiles);
         _registeredFiles.clear();
         _orderIndex.clear();
     }
@@ -242,7 +243,7 @@ private:
     void startTick() {
         if (!_tickStarted) {
             _tickStarted = true;
-            QXUtils::randomize();
+            QXUtilsHelpers::randomize();
         }
         // Checked on every play rather than once: clearing the whole scheduler (a director reset)
         // must not leave delayed and timed sounds without their tick.
@@ -258,7 +259,7 @@ private:
         for (const std::string& key : split(row.blockingKeys, ',')) {
             auto it = _records.find(key);
             if (it == _records.end()) continue;
-            if (it->second.state == STATE_TIMED || QXUtils::isEffectPlayingOrPaused(it->second.audioId)) return true;
+            if (it->second.state == STATE_TIMED || QXAudioManager::isEffectPlayingOrPaused(it->second.audioId)) return true;
         }
         return false;
     }
@@ -267,13 +268,13 @@ private:
         if (!_records.try_emplace(key).second) return;
         for (const std::string& file : split(row.files, ':')) {
             auto [it, added] = _registeredFiles.try_emplace(file, 0);
-            if (added) QXUtils::addEffect(file.c_str());
+            if (added) QXAudioManager::addEffect(file.c_str());
             ++it->second;
         }
     }
 
     static int start(const PlayRecord& record) {
-        return QXUtils::playEffect(record.effectKey.c_str(), record.loop, record.volume);
+        return QXAudioManager::playEffect(record.effectKey.c_str(), record.loop, record.volume);
     }
 
     // Tick time is a float sum of 0.1 s steps, a few ulps off the decimal times of the table;
@@ -293,7 +294,7 @@ private:
             } else if (record.state == STATE_TIMED) {
                 record.durationLeft -= dt;
                 if (record.durationLeft < -kTimeTolerance) {
-                    QXUtils::stopEffect(record.audioId);
+                    QXAudioManager::stopEffect(record.audioId);
                     record.state = STATE_DONE;
                 }
             }

@@ -3,19 +3,21 @@
 #include <ctime>
 #include <string>
 
+#include "bridge/QXBridgeLog.h"
 #include "bridge/QXJavaBridge.h"
 #include "bridge/QXJavaRequests.h"
 #include "bridge/QXUtilsHelpers.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "foundation/MessageTemplate.h"
 
 namespace {
 
 constexpr int kFirstDay = 2;
 constexpr int kLastDay = 8;
 constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
+
+HVLocalNotification::TextSource s_textSource = nullptr;
 
 const char* messageKeyOfDay(int day) {
     if (day == kFirstDay) return "notifi:nextday";
@@ -25,7 +27,7 @@ const char* messageKeyOfDay(int day) {
 // One of the "|||"-separated alternatives of the key's text, drawn at random; "" when it has none.
 std::string drawText(const char* key) {
     static constexpr std::string_view kSeparator = "|||";
-    const std::string text = MessageTemplate::textOf(key);
+    const std::string text = s_textSource ? s_textSource(key) : std::string();
     std::vector<std::string> alternatives;
     for (size_t start = 0;;) {
         size_t end = text.find(kSeparator, start);
@@ -39,6 +41,8 @@ std::string drawText(const char* key) {
 }
 
 }  // namespace
+
+void HVLocalNotification::setTextSource(TextSource source) { s_textSource = source; }
 
 void HVLocalNotification::registerNotification() { QXJavaBridge::callaction_void(QX_ACTION_REGISTER_NOTIFICATIONS, ""); }
 
@@ -76,7 +80,7 @@ void HVLocalNotification::scheduleLocalNotifications() {
         const char* key = messageKeyOfDay(day);
         std::string text = drawText(key);
         if (text.empty()) {
-            engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: no text under %s", "HVLocalNotification", key);
+            qxBridgeLog("HVLocalNotification", std::string("no text under ") + key);
             continue;
         }
         const float seconds = static_cast<float>(times[static_cast<size_t>(day - kFirstDay)] - nowMs) / 1000.0f;

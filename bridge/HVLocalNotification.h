@@ -8,20 +8,26 @@
 // when called before 06:00 (a night still belongs to the day before). Local time, by the engine
 // clock.
 //
-// What: the message table's "notifi:nextday" (day 2), "notifi:thirdday" (days 3, 5, 7) or
+// What: the texts under "notifi:nextday" (day 2), "notifi:thirdday" (days 3, 5, 7) or
 // "notifi:fourthday" (days 4, 6, 8), each holding alternatives separated by "|||" of which one is
-// drawn (QXUtils::randomInt). A key without text schedules nothing for its days (logged). When the
-// file "sound/notifi.mp3" exists each reminder carries its sound: flag "1" and the extra text
-// "sound:notifi.mp3"; otherwise flag "0" and no extra text.
+// drawn (QXUtilsHelpers::randomInt), as the text source gives them: the message table, which
+// hands itself to the bridge when the library loads. A key without text schedules nothing for its
+// days (logged). When the file "sound/notifi.mp3" exists each reminder carries its sound: flag "1"
+// and the extra text "sound:notifi.mp3"; otherwise flag "0" and no extra text.
 //
 // Main thread only.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class HVLocalNotification {
 public:
     static constexpr const char* kSoundFile = "sound/notifi.mp3";
     static constexpr const char* kSoundName = "sound:notifi.mp3";
+
+    // The text of a key, empty when there is none. Without a source no reminder has a text.
+    using TextSource = std::string (*)(const std::string& key);
+    static void setTextSource(TextSource source);
 
     // Asks the Java side for leave to show reminders (action 123).
     static void registerNotification();

@@ -7,8 +7,8 @@
 #include "bridge/QXJavaBridge.h"
 #include "bridge/QXJavaRequests.h"
 #include "bridge/QXUtilsHelpers.h"
+#include "engine/app/Director.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/UserDefault.h"
 

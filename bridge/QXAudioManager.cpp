@@ -4,9 +4,10 @@
 #include <cstdarg>
 #include <memory>
 
+#include "bridge/QXBridgeLog.h"
+#include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scheduler/Scheduler.h"
@@ -72,8 +73,7 @@ void silenceNewEffectsWhenMuted() {
 
 void registerEffect(const std::string& key, const std::string& path) {
     if (!engine::FileUtils::getInstance()->isFileExist(path)) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "WARNING addEffect: Not found sound file: %s",
-                          path.c_str());
+        qxBridgeLog("WARNING addEffect", "Not found sound file: " + path);
         return;
     }
     state().effectKeys.push_back(key);

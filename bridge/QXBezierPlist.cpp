@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "bridge/QXBridgeLog.h"
 #include "bridge/QXUtilsHelpers.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/TransformActions.h"
@@ -22,7 +23,7 @@ std::map<std::string, QXBezierPath>& keptPaths() {
 }
 
 void logBezier(const std::string& message) {
-    engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "readBezierPlist", message.c_str());
+    qxBridgeLog("readBezierPlist", message);
 }
 
 QXBezierPoint pointOf(const std::string& text) {

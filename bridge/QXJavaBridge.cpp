@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "bridge/QXAdsManager.h"
+#include "bridge/QXAudioManager.h"
 #include "bridge/QXBridgeLog.h"
 #include "bridge/QXJavaRequests.h"
-#include "bridge/QXUtils.h"
+#include "bridge/QXUtilsHelpers.h"
 #include "bridge/QXUtilsTimer.h"
+#include "engine/app/Director.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/renderer/TextureCache.h"
@@ -71,7 +72,7 @@ void postMoreGameEvent(const char* text) {
 // end every touch, or pose as an advertisement report.
 bool isReservedEventName(std::string_view name) {
     static constexpr std::string_view kReserved[] = {
-        "AsyncPreloadStartNotification", "AsyncPreloadCompleteNotification", "_hvFullScreenAdStartedQXBase",
+        "AsyncPreloadStartNotification", "AsyncPreloadCompleteNotification", QXJavaBridge::kFullScreenAdStartedEvent,
         "hvMoreGameEvent", "hvInterstitialStartedNotif", "hvInterstitialClosedNotif",
         "hvInterstitialFailNotif", "hvAdsClick",
     };
@@ -173,20 +174,20 @@ bool QXJavaBridge::handleActionCallback() {
             return true;
         case QX_REPORT_RESUME_SOUND:
         case QX_REPORT_RESUME_SOUND_2:
-            QXUtils::resumeGameSound();
+            QXAudioManager::resumeGameSound();
             return true;
         case QX_REPORT_PAUSE_SOUND:
-            QXUtils::pauseGameSound();
+            QXAudioManager::pauseGameSound();
             return true;
         case QX_REPORT_INTERSTITIAL_STARTED:
-            QXUtils::pauseGameSound();
+            QXAudioManager::pauseGameSound();
             director->stopAnimation();
-            postEvent("_hvFullScreenAdStartedQXBase", std::nullopt);
+            postEvent(QXJavaBridge::kFullScreenAdStartedEvent, std::nullopt);
             postEvent("hvInterstitialStartedNotif", text);
             return true;
         case QX_REPORT_INTERSTITIAL_CLOSED:
             director->startAnimation();
-            QXUtils::resumeGameSound();
+            QXAudioManager::resumeGameSound();
             postEvent("hvInterstitialClosedNotif", text);
             return true;
         case QX_REPORT_INTERSTITIAL_FAILED:
@@ -246,7 +247,7 @@ void QXJavaBridge::delayExecute(float seconds, const std::function<void(float)>&
 }
 
 bool QXJavaBridge::canClick(const char* name, long ms) {
-    int64_t now = QXUtils::millisecond();
+    int64_t now = QXUtilsHelpers::millisecond();
     auto [it, inserted] = s_canClickLastTimeMap.try_emplace(name ? name : "", now);
     if (inserted) return true;
     if (now - it->second > static_cast<int64_t>(ms)) {

@@ -111,6 +111,8 @@ enum QXJavaReport : int {
 class QXJavaBridge {
 public:
     static constexpr const char* kJavaClassName = "qx/utils/QXUtils";
+    // Custom event posted when a full-screen advertisement starts (toolkit nodes end their touch).
+    static constexpr const char* kFullScreenAdStartedEvent = "_hvFullScreenAdStartedQXBase";
 
     // Receives an answer the Java side reports later: (result, text). The text lives for the call.
     using ActionCallback = std::function<void(int result, const char* text)>;

@@ -13,18 +13,18 @@
 #include <ctime>
 #include <fstream>
 
+#include "bridge/QXBridgeLog.h"
 #include "bridge/QXJavaBridge.h"
 #include "bridge/QXJavaRequests.h"
+#include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionFade.h"
-#include "toolkit/QXBase.h"
 
 using engine::Node;
 using engine::Rect;
@@ -56,8 +56,7 @@ std::string makeFolders(std::string root, const std::string& subPath) {
             root.append(subPath, start, end - start);
             root += '/';
             if (::mkdir(root.c_str(), 0755) != 0 && errno != EEXIST)
-                engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "makeFolders",
-                                  ("cannot create " + root).c_str());
+                qxBridgeLog("makeFolders", "cannot create " + root);
         }
         start = end + 1;
     }
@@ -468,7 +467,7 @@ std::vector<Vec2*>* QXUtilsHelpers::cloneCcpArray(const std::vector<Vec2*>& poin
 
 void QXUtilsHelpers::showScene(engine::Scene* scene, float fadeSeconds) {
     if (!scene) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "showScene", "no scene");
+        qxBridgeLog("showScene", "no scene");
         return;
     }
     if (fadeSeconds == 0) {
@@ -477,7 +476,7 @@ void QXUtilsHelpers::showScene(engine::Scene* scene, float fadeSeconds) {
     }
     engine::Scene* fade = engine::TransitionFade::create(fadeSeconds, scene);
     if (!fade) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "showScene", "the scene is already running");
+        qxBridgeLog("showScene", "the scene is already running");
         return;
     }
     showScene(fade);
@@ -485,32 +484,26 @@ void QXUtilsHelpers::showScene(engine::Scene* scene, float fadeSeconds) {
 
 void QXUtilsHelpers::showScene(engine::Scene* sceneOrTransition) {
     if (!sceneOrTransition) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "showScene", "no scene");
+        qxBridgeLog("showScene", "no scene");
         return;
     }
     engine::Director::getInstance()->replaceScene(sceneOrTransition);
 }
 
-engine::ParticleSystemQuad* QXUtilsHelpers::playParticle(const char* file, Node* node, bool atTouchRect) {
+engine::ParticleSystemQuad* QXUtilsHelpers::playParticle(const char* file, Node* node) {
+    if (!node) return playParticle(file, node, Vec2::ZERO);  // refused there
+    const engine::Size& size = node->getContentSize();
+    return playParticle(file, node, Vec2(size.width / 2, size.height / 2));
+}
+
+engine::ParticleSystemQuad* QXUtilsHelpers::playParticle(const char* file, Node* node, const Vec2& at) {
     if (!node || !file || !*file) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s", "playParticle", "no node or no file");
+        qxBridgeLog("playParticle", "no node or no file");
         return nullptr;
     }
     engine::ParticleSystemQuad* particle = engine::ParticleSystemQuad::create(file);
     if (!particle) return nullptr;  // the particle system logged why
-    const engine::Size& size = node->getContentSize();
-    Vec2 centre(size.width / 2, size.height / 2);
-    if (QXBase* base = atTouchRect ? QXBase::convertToQXBase(node) : nullptr) {
-        if (!base->isCustomizeTouchRect()) {
-            Rect r = base->getContentRectInNode();
-            centre = Vec2(r.getMidX(), r.getMidY());
-        } else {
-            const Rect& r = base->getCustomizeTouchRect();
-            centre = Vec2(r.getMidX(), r.getMidY());
-            if (!base->isCustomizeTouchRectInNodeSpace()) centre = node->convertToNodeSpace(centre);
-        }
-    }
-    particle->setPosition(centre);
+    particle->setPosition(at);
     particle->setAutoRemoveOnFinish(true);
     node->addChild(particle);
     return particle;

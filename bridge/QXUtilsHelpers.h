@@ -155,11 +155,12 @@ public:
     // Replaces the running scene by the given one, which may be a transition that carries the
     // next scene (TransitionFade::create (...)).
     static void showScene(engine::Scene* sceneOrTransition);
-    // The particle system of a particle file added to node, at the centre of the node's content,
-    // or with atTouchRect at the centre of the toolkit node's touch rectangle (its custom one
-    // when set, else its content rectangle); it removes itself once its particles are done.
-    // Null (logged) for a null node or a file that cannot be read.
-    static engine::ParticleSystemQuad* playParticle(const char* file, engine::Node* node, bool atTouchRect = false);
+    // The particle system of a particle file added to node, at the centre of the node's content or
+    // at the given point of the node's space; it removes itself once its particles are done. Null
+    // (logged) for a null node or a file that cannot be read. QXUtils::playParticle can also place
+    // it at a toolkit node's touch rectangle.
+    static engine::ParticleSystemQuad* playParticle(const char* file, engine::Node* node);
+    static engine::ParticleSystemQuad* playParticle(const char* file, engine::Node* node, const engine::Vec2& at);
 
     // ---- Java side ----
     // Opened by openPlumtale when no address is given (a value of the deployment).

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bridge/QXJavaBridge.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scheduler/Scheduler.h"
 
 namespace {

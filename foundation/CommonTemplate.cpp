@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "bridge/QXUtils.h"
+#include "bridge/QXJavaRequests.h"
 #include "foundation/XmlTable.h"
 
 namespace {
@@ -55,7 +55,7 @@ void CommonTemplate::InitData() {
 
     add("Google:THIS_APP_STORE_URL", storeUrl());
     if (language == "Chinese") {
-        std::string channel = channelSource() ? channelSource()() : QXUtils::getHurvoChannel();
+        std::string channel = channelSource() ? channelSource()() : QXJavaRequests::getHurvoChannel();
         bool channelStore = channel == "HUAWEI" || channel == "HUAWEI_GAME";
         add("Google:THIS_APP_STORE_URL_LONG", channelStore ? channelStoreUrl() : webStoreUrl());
         add("Google:EMAIL_FEEDBACK", std::string(kFeedbackAddress) + "|宠物诊所 意见反馈 V");

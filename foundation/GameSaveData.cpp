@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "bridge/QXBridgeLog.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -165,8 +166,7 @@ void GameSaveData::resetGiftsSkin() { StoredKeys::giftsSkin.set("0"); }
 void GameSaveData::saveFloatToKeyByIndex(int index, float value, const std::string& key) {
     std::vector<std::string> pieces = splitStored(store()->getStringForKey(key.c_str(), "0:0:0"));
     if (index < 0 || static_cast<std::size_t>(index) >= pieces.size()) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: index %d outside the list of %s", __func__,
-                          index, key.c_str());
+        qxBridgeLog(__func__, engine::stringFormat("index %d outside the list of %s", index, key.c_str()));
         return;
     }
     pieces[index] = engine::stringFormat("%0.2f", value);

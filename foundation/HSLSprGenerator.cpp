@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "foundation/ColorAdjustableSpr.h"

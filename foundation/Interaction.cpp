@@ -5,7 +5,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scene/Label.h"
 #include "foundation/DelayedRun.h"
 #include "foundation/UnionData.h"

@@ -1,5 +1,14 @@
 #include "foundation/MessageTemplate.h"
 
+#include "bridge/HVLocalNotification.h"
+
+namespace {
+
+// The reminders the bridge schedules draw their texts from this table.
+[[maybe_unused]] const bool kRemindersReadThisTable = (HVLocalNotification::setTextSource(&MessageTemplate::textOf), true);
+
+}  // namespace
+
 void MessageTemplate::InitData() {
     buildFromXml(&MessageTemplate::fileForLanguage, [](const XmlTableAttributes& attributes) {
         auto row = std::make_unique<MessageTemplate>();

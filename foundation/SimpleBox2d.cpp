@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scene/Node.h"
 #include "foundation/GLESDebugDraw.h"
 #include "foundation/PhysicsLoader.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/events/Touch.h"
+#include "engine/platform/Touch.h"
 #include "engine/skeleton/Bone.h"
 #include "toolkit/QXSkeletonAnimation.h"
 #include "toolkit/QXSprite.h"

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "bridge/QXBridgeLog.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -40,12 +41,12 @@ void XmlTable::parse(const std::string& file) {
 
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(data.data(), data.size()) != tinyxml2::XML_SUCCESS) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s: %s", __func__, file.c_str(), doc.ErrorStr());
+        qxBridgeLog(__func__, file + ": " + doc.ErrorStr());
         return;
     }
     const tinyxml2::XMLElement* root = doc.FirstChildElement("XML_TABLE");
     if (!root) {
-        engine::logFormat(engine::LogPriority::Debug, "QXUtils", "%s: %s: no XML_TABLE root", __func__, file.c_str());
+        qxBridgeLog(__func__, file + ": no XML_TABLE root");
         return;
     }
     for (const tinyxml2::XMLElement* element = root->FirstChildElement(); element;

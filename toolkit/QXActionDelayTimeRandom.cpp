@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bridge/QXUtils.h"
+#include "bridge/QXUtilsHelpers.h"
 
 QXActionDelayTimeRandom* QXActionDelayTimeRandom::create(float minSeconds, float maxSeconds) {
     return engine::createObject<QXActionDelayTimeRandom>(minSeconds, maxSeconds);
@@ -16,7 +16,7 @@ bool QXActionDelayTimeRandom::init(float minSeconds, float maxSeconds) {
 
 float QXActionDelayTimeRandom::draw() const {
     int steps = static_cast<int>((_max - _min) * 10000);
-    return std::max(_min + static_cast<float>(QXUtils::randomInt(steps)) / 10000.0f, 0.0f);
+    return std::max(_min + static_cast<float>(QXUtilsHelpers::randomInt(steps)) / 10000.0f, 0.0f);
 }
 
 QXActionDelayTimeRandom* QXActionDelayTimeRandom::clone() const { return create(_min, _max); }

@@ -1,6 +1,6 @@
 #include "toolkit/QXActionStopEffect.h"
 
-#include "bridge/QXUtils.h"
+#include "bridge/QXAudioManager.h"
 
 QXActionStopEffect* QXActionStopEffect::create(unsigned int soundId) {
     return engine::createObject<QXActionStopEffect>(soundId);
@@ -14,4 +14,4 @@ bool QXActionStopEffect::init(unsigned int soundId) {
 QXActionStopEffect* QXActionStopEffect::clone() const { return create(_soundId); }
 QXActionStopEffect* QXActionStopEffect::reverse() const { return create(_soundId); }
 
-void QXActionStopEffect::update(float) { QXUtils::stopEffect(static_cast<int>(_soundId)); }
+void QXActionStopEffect::update(float) { QXAudioManager::stopEffect(static_cast<int>(_soundId)); }

@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "bridge/QXBridgeLog.h"
-#include "bridge/QXUtils.h"
+#include "bridge/QXUtilsHelpers.h"
+#include "engine/app/Director.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/events/EventListenerTouch.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/Touch.h"
 #include "engine/scene/Node.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -60,93 +60,93 @@ int QXBase::getQXInstanceType() const { return nodeQXInstanceType(nodeInstance()
 // ---------------------------------------------------------------- hooks
 
 bool QXBase::doEventTouchAble(Node* node, QXTouchEvent* event) {
-    return _onTouchAble ? _onTouchAble(node, event) : true;
+    return _callbacks.onTouchAble ? _callbacks.onTouchAble(node, event) : true;
 }
-void QXBase::doEventClick(Node* node, QXTouchEvent* event) { if (_onClick) _onClick(node, event); }
-void QXBase::doEventDblClick(Node* node, QXTouchEvent* event) { if (_onDoubleClick) _onDoubleClick(node, event); }
+void QXBase::doEventClick(Node* node, QXTouchEvent* event) { if (_callbacks.onClick) _callbacks.onClick(node, event); }
+void QXBase::doEventDblClick(Node* node, QXTouchEvent* event) { if (_callbacks.onDoubleClick) _callbacks.onDoubleClick(node, event); }
 bool QXBase::doEventWillMoveTo(Node* node, QXTouchEvent* event) {
-    return _onWillMoveTo ? _onWillMoveTo(node, event) : true;
+    return _callbacks.onWillMoveTo ? _callbacks.onWillMoveTo(node, event) : true;
 }
-void QXBase::doEventMoving(Node* node, QXTouchEvent* event) { if (_onMoving) _onMoving(node, event); }
-void QXBase::doEventMoveEnded(Node* node, QXTouchEvent* event) { if (_onMoveEnded) _onMoveEnded(node, event); }
-void QXBase::doEventSelected(Node* node, bool selected) { if (_onSelected) _onSelected(node, selected); }
-void QXBase::doEventTouchEnded(Node* node, QXTouchEvent* event) { if (_onTouchEnded) _onTouchEnded(node, event); }
+void QXBase::doEventMoving(Node* node, QXTouchEvent* event) { if (_callbacks.onMoving) _callbacks.onMoving(node, event); }
+void QXBase::doEventMoveEnded(Node* node, QXTouchEvent* event) { if (_callbacks.onMoveEnded) _callbacks.onMoveEnded(node, event); }
+void QXBase::doEventSelected(Node* node, bool selected) { if (_callbacks.onSelected) _callbacks.onSelected(node, selected); }
+void QXBase::doEventTouchEnded(Node* node, QXTouchEvent* event) { if (_callbacks.onTouchEnded) _callbacks.onTouchEnded(node, event); }
 void QXBase::doEventTouchCancelled(Node* node, QXTouchEvent* event) {
-    if (_onTouchCancelled) _onTouchCancelled(node, event);
+    if (_callbacks.onTouchCancelled) _callbacks.onTouchCancelled(node, event);
 }
 
 // ---------------------------------------------------------------- callbacks and abilities
 
-void QXBase::setOnTouchAble(TouchAbleCallback callback) { _onTouchAble = std::move(callback); }
+void QXBase::setOnTouchAble(TouchAbleCallback callback) { _callbacks.onTouchAble = std::move(callback); }
 
 void QXBase::setOnClick(TouchCallback callback) {
-    _onClick = std::move(callback);
-    setClickAble(_onClick || _onDoubleClick);
+    _callbacks.onClick = std::move(callback);
+    setClickAble(_callbacks.onClick || _callbacks.onDoubleClick);
 }
 
 void QXBase::setOnDoubleClick(TouchCallback callback) {
-    _onDoubleClick = std::move(callback);
-    setClickAble(_onClick || _onDoubleClick);
+    _callbacks.onDoubleClick = std::move(callback);
+    setClickAble(_callbacks.onClick || _callbacks.onDoubleClick);
 }
 
 void QXBase::setOnWillMoveTo(WillMoveToCallback callback) {
-    _onWillMoveTo = std::move(callback);
-    setMoveAble(_onMoving || _onWillMoveTo || _onMoveEnded);
+    _callbacks.onWillMoveTo = std::move(callback);
+    setMoveAble(_callbacks.onMoving || _callbacks.onWillMoveTo || _callbacks.onMoveEnded);
 }
 
 void QXBase::setOnMoving(TouchCallback callback) {
-    _onMoving = std::move(callback);
-    setMoveAble(_onMoving || _onWillMoveTo || _onMoveEnded);
+    _callbacks.onMoving = std::move(callback);
+    setMoveAble(_callbacks.onMoving || _callbacks.onWillMoveTo || _callbacks.onMoveEnded);
 }
 
 void QXBase::setOnMoveEnded(TouchCallback callback) {
-    _onMoveEnded = std::move(callback);
-    setMoveAble(_onMoving || _onWillMoveTo || _onMoveEnded);
+    _callbacks.onMoveEnded = std::move(callback);
+    setMoveAble(_callbacks.onMoving || _callbacks.onWillMoveTo || _callbacks.onMoveEnded);
 }
 
-void QXBase::setOnSelected(SelectedCallback callback) { _onSelected = std::move(callback); }
-void QXBase::setOnTouchEnded(TouchCallback callback) { _onTouchEnded = std::move(callback); }
-void QXBase::setOnTouchCancelled(TouchCallback callback) { _onTouchCancelled = std::move(callback); }
+void QXBase::setOnSelected(SelectedCallback callback) { _callbacks.onSelected = std::move(callback); }
+void QXBase::setOnTouchEnded(TouchCallback callback) { _callbacks.onTouchEnded = std::move(callback); }
+void QXBase::setOnTouchCancelled(TouchCallback callback) { _callbacks.onTouchCancelled = std::move(callback); }
 
 void QXBase::setClickAble(bool on) {
-    _clickAble = on;
+    _touchSettings.clickAble = on;
     Node* node = nodeInstance();
     if (on && node && node->isRunning()) autoAddTouchEventListener();
 }
 
 void QXBase::setMoveAble(bool on) {
-    _moveAble = on;
+    _touchSettings.moveAble = on;
     Node* node = nodeInstance();
     if (on && node && node->isRunning()) autoAddTouchEventListener();
 }
 
 void QXBase::setZoomAble(bool on, bool reanchor) {
-    _zoomAble = on;
-    if (on) _clickAble = true;
-    _pinchReanchor = reanchor;
+    _touchSettings.zoomAble = on;
+    if (on) _touchSettings.clickAble = true;
+    _touchSettings.pinchReanchor = reanchor;
     Node* node = nodeInstance();
     if (on && node && node->isRunning()) autoAddTouchEventListener();
 }
 
 void QXBase::setRotateAble(bool on, bool reanchor) {
-    _rotateAble = on;
-    if (on) _clickAble = true;
-    _pinchReanchor = reanchor;
+    _touchSettings.rotateAble = on;
+    if (on) _touchSettings.clickAble = true;
+    _touchSettings.pinchReanchor = reanchor;
     Node* node = nodeInstance();
     if (on && node && node->isRunning()) autoAddTouchEventListener();
 }
 
 void QXBase::setTouchPriority(int priority) {
-    if (_touchPriority == 0 && (_oneFingerListener || _allAtOnceListener)) return;
-    _touchPriority = priority;
-    if (!_listenerDispatcher) return;
-    if (_oneFingerListener) _listenerDispatcher->setPriority(_oneFingerListener.get(), priority);
-    if (_allAtOnceListener) _listenerDispatcher->setPriority(_allAtOnceListener.get(), priority);
+    if (_touchSettings.touchPriority == 0 && (_touchSettings.oneFingerListener || _touchSettings.allAtOnceListener)) return;
+    _touchSettings.touchPriority = priority;
+    if (!_touchSettings.listenerDispatcher) return;
+    if (_touchSettings.oneFingerListener) _touchSettings.listenerDispatcher->setPriority(_touchSettings.oneFingerListener.get(), priority);
+    if (_touchSettings.allAtOnceListener) _touchSettings.listenerDispatcher->setPriority(_touchSettings.allAtOnceListener.get(), priority);
 }
 
 void QXBase::setTouchSwallowsTouches(bool swallow) {
-    if (swallow != _swallowTouches && _oneFingerListener) _oneFingerListener->setSwallowTouches(swallow);
-    _swallowTouches = swallow;
+    if (swallow != _touchSettings.swallowTouches && _touchSettings.oneFingerListener) _touchSettings.oneFingerListener->setSwallowTouches(swallow);
+    _touchSettings.swallowTouches = swallow;
 }
 
 static void setAutoRegisterBelow(Node* node, bool on) {
@@ -157,34 +157,34 @@ static void setAutoRegisterBelow(Node* node, bool on) {
 }
 
 void QXBase::setAutoRegisterTouchEventListener(bool on, bool recursive) {
-    _autoRegister = on;
+    _touchSettings.autoRegister = on;
     if (!recursive) return;
     if (Node* node = nodeInstance()) setAutoRegisterBelow(node, on);
 }
 
 void QXBase::setCustomizeTouchRect(const engine::Rect& rect, bool inNodeSpace) {
-    _customTouchRect = rect;
-    _customTouchRectInNodeSpace = inNodeSpace;
-    _customTouchRectOn = true;
+    _touchSettings.customTouchRect = rect;
+    _touchSettings.customTouchRectInNodeSpace = inNodeSpace;
+    _touchSettings.customTouchRectOn = true;
 }
 
 QXBase* QXBase::noClickMoveEffect() {
-    _clickEffect = false;
-    _moveEffect = false;
-    _effectColor = engine::Color3B::WHITE;
-    _effectOpacity = 255;
-    _effectColorEnabled = false;
-    _effectOpacityEnabled = false;
+    _feedback.clickEffect = false;
+    _feedback.moveEffect = false;
+    _feedback.effectColor = engine::Color3B::WHITE;
+    _feedback.effectOpacity = 255;
+    _feedback.effectColorEnabled = false;
+    _feedback.effectOpacityEnabled = false;
     return this;
 }
 
 QXBase* QXBase::defaultClickMoveEffect() {
-    _clickEffect = true;
-    _moveEffect = true;
-    _effectColor = engine::Color3B::GRAY;
-    _effectOpacity = 180;
-    _effectColorEnabled = true;
-    _effectOpacityEnabled = true;
+    _feedback.clickEffect = true;
+    _feedback.moveEffect = true;
+    _feedback.effectColor = engine::Color3B::GRAY;
+    _feedback.effectOpacity = 180;
+    _feedback.effectColorEnabled = true;
+    _feedback.effectOpacityEnabled = true;
     return this;
 }
 
@@ -193,34 +193,34 @@ QXBase* QXBase::defaultClickMoveEffect() {
 void QXBase::doOnEnter() { autoAddTouchEventListener(); }
 
 void QXBase::doOnExit() {
-    if (!_autoRegister) return;
+    if (!_touchSettings.autoRegister) return;
     resetVariable();
     removeTouchEventListener();
 }
 
 void QXBase::autoAddTouchEventListener() {
-    if (!_autoRegister) return;
-    addTouchEventListener(_clickAble || _moveAble, _zoomAble || _rotateAble);
+    if (!_touchSettings.autoRegister) return;
+    addTouchEventListener(_touchSettings.clickAble || _touchSettings.moveAble, _touchSettings.zoomAble || _touchSettings.rotateAble);
 }
 
 void QXBase::addTouchEventListener(bool oneFinger, bool allAtOnce) {
     Node* node = nodeInstance();
     if (!node || (!oneFinger && !allAtOnce)) return;
     engine::EventDispatcher* dispatcher = node->getEventDispatcher();
-    _listenerDispatcher.reset(dispatcher);
+    _touchSettings.listenerDispatcher.reset(dispatcher);
 
     // Each callback keeps the node alive while it runs: it may remove or release itself.
     auto keepNode = [this] { return RefPtr<Node>(nodeInstance()); };
     auto registerTouchListener = [&](engine::EventListener* listener) {
-        if (_touchPriority != 0)
-            dispatcher->addEventListenerWithFixedPriority(listener, _touchPriority);
+        if (_touchSettings.touchPriority != 0)
+            dispatcher->addEventListenerWithFixedPriority(listener, _touchSettings.touchPriority);
         else
             dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
     };
 
-    if (oneFinger && !_oneFingerListener) {
+    if (oneFinger && !_touchSettings.oneFingerListener) {
         auto* listener = engine::EventListenerTouchOneByOne::create();
-        listener->setSwallowTouches(_swallowTouches);
+        listener->setSwallowTouches(_touchSettings.swallowTouches);
         listener->onTouchBegan = [this, keepNode](Touch* t, Event* e) {
             auto keep = keepNode();
             return touchBegan(t, e);
@@ -237,21 +237,21 @@ void QXBase::addTouchEventListener(bool oneFinger, bool allAtOnce) {
             auto keep = keepNode();
             touchCancelled(t, e);
         };
-        _oneFingerListener.reset(listener);
+        _touchSettings.oneFingerListener.reset(listener);
         registerTouchListener(listener);
 
-        if (!_adStartListener) {
+        if (!_touchSettings.adStartListener) {
             auto onAdStarted = [this, keepNode](engine::EventCustom*) {
                 auto keep = keepNode();
                 onFullScreenAdStarted();
             };
             auto* adListener = engine::EventListenerCustom::create(kFullScreenAdStartedEvent, onAdStarted);
-            _adStartListener.reset(adListener);
+            _touchSettings.adStartListener.reset(adListener);
             dispatcher->addEventListenerWithFixedPriority(adListener, 1);
         }
     }
 
-    if (allAtOnce && !_allAtOnceListener) {
+    if (allAtOnce && !_touchSettings.allAtOnceListener) {
         auto* listener = engine::EventListenerTouchAllAtOnce::create();
         listener->onTouchesBegan = [this, keepNode](const std::vector<Touch*>& t, Event* e) {
             auto keep = keepNode();
@@ -269,7 +269,7 @@ void QXBase::addTouchEventListener(bool oneFinger, bool allAtOnce) {
             auto keep = keepNode();
             touchesCancelled(t, e);
         };
-        _allAtOnceListener.reset(listener);
+        _touchSettings.allAtOnceListener.reset(listener);
         registerTouchListener(listener);
     }
 }
@@ -277,41 +277,51 @@ void QXBase::addTouchEventListener(bool oneFinger, bool allAtOnce) {
 void QXBase::removeTouchEventListener() {
     // The dispatcher may already have dropped them (a reset); removing an unregistered listener
     // does nothing, and our references keep the objects valid until here.
-    engine::EventDispatcher* dispatcher = _listenerDispatcher.get();
-    if (_adStartListener) {
-        if (dispatcher) dispatcher->removeEventListener(_adStartListener.get());
-        _adStartListener.reset();
+    engine::EventDispatcher* dispatcher = _touchSettings.listenerDispatcher.get();
+    if (_touchSettings.adStartListener) {
+        if (dispatcher) dispatcher->removeEventListener(_touchSettings.adStartListener.get());
+        _touchSettings.adStartListener.reset();
     }
-    if (_oneFingerListener) {
-        if (dispatcher) dispatcher->removeEventListener(_oneFingerListener.get());
-        _oneFingerListener.reset();
+    if (_touchSettings.oneFingerListener) {
+        if (dispatcher) dispatcher->removeEventListener(_touchSettings.oneFingerListener.get());
+        _touchSettings.oneFingerListener.reset();
     }
-    if (_allAtOnceListener) {
-        if (dispatcher) dispatcher->removeEventListener(_allAtOnceListener.get());
-        _allAtOnceListener.reset();
+    if (_touchSettings.allAtOnceListener) {
+        if (dispatcher) dispatcher->removeEventListener(_touchSettings.allAtOnceListener.get());
+        _touchSettings.allAtOnceListener.reset();
     }
 }
 
 bool QXBase::containsTouchLocation(Touch* touch) {
     Node* node = nodeInstance();
     if (!node || !touch) return false;
-    if (_customTouchRectOn) {
-        Vec2 p = _customTouchRectInNodeSpace ? node->convertTouchToNodeSpace(touch) : touch->getLocation();
-        return _customTouchRect.containsPoint(p);
+    if (_touchSettings.customTouchRectOn) {
+        Vec2 p = _touchSettings.customTouchRectInNodeSpace ? node->convertTouchToNodeSpace(touch) : touch->getLocation();
+        return _touchSettings.customTouchRect.containsPoint(p);
     }
     return getContentRectInNode().containsPoint(node->convertTouchToNodeSpace(touch));
+}
+
+Vec2 QXBase::getTouchRectCentreInNode() {
+    if (!_touchSettings.customTouchRectOn) {
+        engine::Rect r = getContentRectInNode();
+        return Vec2(r.getMidX(), r.getMidY());
+    }
+    Vec2 centre(_touchSettings.customTouchRect.getMidX(), _touchSettings.customTouchRect.getMidY());
+    Node* node = nodeInstance();
+    return _touchSettings.customTouchRectInNodeSpace || !node ? centre : node->convertToNodeSpace(centre);
 }
 
 // ---------------------------------------------------------------- touch machine
 
 bool QXBase::effectRuleHolds() const {
-    return (_clickAble && (_clickEffect || _hasSelectedSuffix)) || (_moveAble && (_moveEffect || _hasSelectedSuffix));
+    return (_touchSettings.clickAble && (_feedback.clickEffect || _feedback.hasSelectedSuffix)) || (_touchSettings.moveAble && (_feedback.moveEffect || _feedback.hasSelectedSuffix));
 }
 
 Vec2 QXBase::pointInParent(Touch* touch) const {
     Node* node = nodeInstance();
     Node* parent = node ? node->getParent() : nullptr;
-    return parent ? parent->convertTouchToNodeSpace(touch) : _lastPoint;
+    return parent ? parent->convertTouchToNodeSpace(touch) : _touch.lastPoint;
 }
 
 QXTouchEvent QXBase::newTouchEvent(Touch* touch) { return newTouchEvent(touch, pointInParent(touch)); }
@@ -320,78 +330,78 @@ QXTouchEvent QXBase::newTouchEvent(Touch* touch, const Vec2& point) {
     QXTouchEvent event;
     Vec2 world = touch->getLocation();
     event.point = point;
-    event.offset = event.point - _startPoint;
-    event.offsetWorld = world - _startWorldLocation;
-    _largestOffset.x = std::max(_largestOffset.x, std::fabs(event.offsetWorld.x));
-    _largestOffset.y = std::max(_largestOffset.y, std::fabs(event.offsetWorld.y));
-    event.maxOffsetWorld = _largestOffset;
-    event.deltaWorld = world - _lastWorldLocation;
-    event.offsetWorldFromTurn = world - _turnAnchor;
-    event.elapsedMs = QXUtils::millisecond() - _touchStartTime;
+    event.offset = event.point - _touch.startPoint;
+    event.offsetWorld = world - _touch.startWorldLocation;
+    _touch.largestOffset.x = std::max(_touch.largestOffset.x, std::fabs(event.offsetWorld.x));
+    _touch.largestOffset.y = std::max(_touch.largestOffset.y, std::fabs(event.offsetWorld.y));
+    event.maxOffsetWorld = _touch.largestOffset;
+    event.deltaWorld = world - _touch.lastWorldLocation;
+    event.offsetWorldFromTurn = world - _touch.turnAnchor;
+    event.elapsedMs = QXUtilsHelpers::millisecond() - _touch.touchStartTime;
     event.touch = touch;
     event.owner = this;
     return event;
 }
 
 void QXBase::setEffect(bool on) {
-    if (_hasSelectedSuffix) {
+    if (_feedback.hasSelectedSuffix) {
         if (on)
-            loadSpriteTextureAddSuffix(_selectedSuffix.c_str(), _selectedExtra.c_str(), _selectedAsync);
+            loadSpriteTextureAddSuffix(_feedback.selectedSuffix.c_str(), _feedback.selectedExtra.c_str(), _feedback.selectedAsync);
         else
-            loadSpriteTextureRemoveSuffix(_selectedSuffix.c_str(), _selectedAsync);
+            loadSpriteTextureRemoveSuffix(_feedback.selectedSuffix.c_str(), _feedback.selectedAsync);
     }
-    if (_effectColorEnabled) setColorAndChildren(on ? _effectColor : engine::Color3B::WHITE);
-    if (_effectOpacityEnabled) setOpacityAndChildren(on ? _effectOpacity : 255);
+    if (_feedback.effectColorEnabled) setColorAndChildren(on ? _feedback.effectColor : engine::Color3B::WHITE);
+    if (_feedback.effectOpacityEnabled) setOpacityAndChildren(on ? _feedback.effectOpacity : 255);
 }
 
 void QXBase::releaseOwnedTouch() {
-    if (_ownedTouchId != -1 && globalMovingTouchId == _ownedTouchId) globalMovingTouchId = -1;
-    _ownedTouchId = -1;
+    if (_touch.ownedTouchId != -1 && globalMovingTouchId == _touch.ownedTouchId) globalMovingTouchId = -1;
+    _touch.ownedTouchId = -1;
 }
 
 void QXBase::resetVariable() {
     releaseOwnedTouch();
-    _touching = false;
-    _twoFingerMode = false;
-    _secondFingerSeen = false;
-    _lastPinchDistance = 0;
-    _lastPinchAngle = 0;
+    _touch.touching = false;
+    _touch.twoFingerMode = false;
+    _touch.secondFingerSeen = false;
+    _touch.lastPinchDistance = 0;
+    _touch.lastPinchAngle = 0;
 }
 
 bool QXBase::touchBegan(Touch* touch, Event*) {
     Node* node = nodeInstance();
     if (!node || !touch) return false;
-    if (!_clickAble && !_moveAble) return false;
-    if (!_enabled) return false;
-    if (!_invisibleTouchAble && !QXUtils::isVisibleInParent(node)) return false;
+    if (!_touchSettings.clickAble && !_touchSettings.moveAble) return false;
+    if (!_touchSettings.enabled) return false;
+    if (!_touchSettings.invisibleTouchAble && !QXUtilsHelpers::isVisibleInParent(node)) return false;
     const int id = touch->getID();
-    if (globalMovingTouchId != -1 && globalMovingTouchId != id && _touchOneNodeOnce) return false;
-    if (_touching || _secondFingerSeen) return false;
+    if (globalMovingTouchId != -1 && globalMovingTouchId != id && _touchSettings.touchOneNodeOnce) return false;
+    if (_touch.touching || _touch.secondFingerSeen) return false;
     if (!containsTouchLocation(touch)) return false;
 
-    _ownedTouchId = globalMovingTouchId = _firstFingerId = id;
-    _secondFingerId = -1;
-    _forcedEnd = false;
-    _touching = true;
+    _touch.ownedTouchId = globalMovingTouchId = _touch.firstFingerId = id;
+    _touch.secondFingerId = -1;
+    _touch.forcedEnd = false;
+    _touch.touching = true;
 
     const Vec2 world = touch->getLocation();
-    _startNodePosition = node->getPosition();
-    _startPoint = _lastPoint = pointInParent(touch);
-    _startWorldLocation = _lastWorldLocation = _turnAnchor = world;
-    _largestOffset = Vec2::ZERO;
-    _lastPinchDistance = 0;
-    _lastPinchAngle = 0;
-    _touchStartTime = QXUtils::millisecond();
-    _firstMovePending = true;
-    _isClick = true;
+    _touch.startNodePosition = node->getPosition();
+    _touch.startPoint = _touch.lastPoint = pointInParent(touch);
+    _touch.startWorldLocation = _touch.lastWorldLocation = _touch.turnAnchor = world;
+    _touch.largestOffset = Vec2::ZERO;
+    _touch.lastPinchDistance = 0;
+    _touch.lastPinchAngle = 0;
+    _touch.touchStartTime = QXUtilsHelpers::millisecond();
+    _touch.firstMovePending = true;
+    _touch.isClick = true;
 
-    QXTouchEvent event = newTouchEvent(touch, _startPoint);
+    QXTouchEvent event = newTouchEvent(touch, _touch.startPoint);
     bool accepted = doEventTouchAble(node, &event);
-    if (!accepted || _forcedEnd) {
+    if (!accepted || _touch.forcedEnd) {
         // Refused, or ended inside the hook: a claimed touch's later moves and end are ignored.
         releaseOwnedTouch();
-        _touching = false;
-        _secondFingerSeen = false;
+        _touch.touching = false;
+        _touch.secondFingerSeen = false;
         return accepted;
     }
     if (effectRuleHolds()) setEffect(true);
@@ -404,37 +414,37 @@ void QXBase::touchMoved(Touch* touch, Event*) {
     const Vec2 world = touch->getLocation();
     const Vec2 point = pointInParent(touch);
 
-    if (!_twoFingerMode && !_forcedEnd) {
-        if (_isClick && (_secondFingerSeen || std::fabs(world.x - _startWorldLocation.x) >= kClickSlop ||
-                         std::fabs(world.y - _startWorldLocation.y) >= kClickSlop))
-            _isClick = false;
+    if (!_touch.twoFingerMode && !_touch.forcedEnd) {
+        if (_touch.isClick && (_touch.secondFingerSeen || std::fabs(world.x - _touch.startWorldLocation.x) >= kClickSlop ||
+                         std::fabs(world.y - _touch.startWorldLocation.y) >= kClickSlop))
+            _touch.isClick = false;
 
         bool moveVetoed = false;
-        if (_moveAble) {
+        if (_touchSettings.moveAble) {
             QXTouchEvent event = newTouchEvent(touch, point);
-            const Vec2 step = world - _lastWorldLocation;
-            bool horizontal = step.x > kDirectionStep ? true : step.x < -kDirectionStep ? false : _horizontalDirection;
-            bool vertical = step.y > kDirectionStep ? true : step.y < -kDirectionStep ? false : _verticalDirection;
-            if (!_firstMovePending && (horizontal != _horizontalDirection || vertical != _verticalDirection))
-                _turnAnchor = _lastWorldLocation;
-            _horizontalDirection = horizontal;
-            _verticalDirection = vertical;
-            _firstMovePending = false;
+            const Vec2 step = world - _touch.lastWorldLocation;
+            bool horizontal = step.x > kDirectionStep ? true : step.x < -kDirectionStep ? false : _touch.horizontalDirection;
+            bool vertical = step.y > kDirectionStep ? true : step.y < -kDirectionStep ? false : _touch.verticalDirection;
+            if (!_touch.firstMovePending && (horizontal != _touch.horizontalDirection || vertical != _touch.verticalDirection))
+                _touch.turnAnchor = _touch.lastWorldLocation;
+            _touch.horizontalDirection = horizontal;
+            _touch.verticalDirection = vertical;
+            _touch.firstMovePending = false;
 
-            if (!_horizontalMove && !_verticalMove) {
+            if (!_touchSettings.horizontalMove && !_touchSettings.verticalMove) {
                 doEventMoving(node, &event);
             } else {
                 Vec2 proposal;
-                if (_relativeMove) {
+                if (_touchSettings.relativeMove) {
                     proposal = node->getPosition();
-                    if (_horizontalMove) proposal.x += point.x - _lastPoint.x;
-                    if (_verticalMove) proposal.y += point.y - _lastPoint.y;
+                    if (_touchSettings.horizontalMove) proposal.x += point.x - _touch.lastPoint.x;
+                    if (_touchSettings.verticalMove) proposal.y += point.y - _touch.lastPoint.y;
                 } else {
-                    proposal = _startNodePosition;
-                    if (_horizontalMove) proposal.x += point.x - _startPoint.x;
-                    if (_verticalMove) proposal.y += point.y - _startPoint.y;
+                    proposal = _touch.startNodePosition;
+                    if (_touchSettings.horizontalMove) proposal.x += point.x - _touch.startPoint.x;
+                    if (_touchSettings.verticalMove) proposal.y += point.y - _touch.startPoint.y;
                 }
-                const engine::Rect& r = _moveAbleRect;
+                const engine::Rect& r = _touchSettings.moveAbleRect;
                 if (r.size.width != 0 || r.size.height != 0) {
                     if (proposal.x < r.getMinX()) proposal.x = r.getMinX();
                     else if (proposal.x > r.getMaxX()) proposal.x = r.getMaxX();
@@ -442,7 +452,7 @@ void QXBase::touchMoved(Touch* touch, Event*) {
                     else if (proposal.y > r.getMaxY()) proposal.y = r.getMaxY();
                 }
                 event.point = proposal;
-                if (!doEventWillMoveTo(node, &event) || !_moveAble || _forcedEnd) {
+                if (!doEventWillMoveTo(node, &event) || !_touchSettings.moveAble || _touch.forcedEnd) {
                     moveVetoed = true;
                 } else {
                     node->setPosition(event.point);
@@ -450,31 +460,31 @@ void QXBase::touchMoved(Touch* touch, Event*) {
                 }
             }
         }
-        if (!moveVetoed && _clickAble && !_isClick && !_moveAble && (_clickEffect || _hasSelectedSuffix))
-            setEffect(_selected);
+        if (!moveVetoed && _touchSettings.clickAble && !_touch.isClick && !_touchSettings.moveAble && (_feedback.clickEffect || _feedback.hasSelectedSuffix))
+            setEffect(_touch.selected);
     }
-    _lastPoint = point;
-    _lastWorldLocation = world;
+    _touch.lastPoint = point;
+    _touch.lastWorldLocation = world;
 }
 
 void QXBase::touchEnded(Touch* touch, Event*) {
     Node* node = nodeInstance();
     if (!node || !touch) return;
-    if (_forcedEnd || !_touching) return;
-    if (effectRuleHolds()) setEffect(_selected);
+    if (_touch.forcedEnd || !_touch.touching) return;
+    if (effectRuleHolds()) setEffect(_touch.selected);
     QXTouchEvent event = newTouchEvent(touch);
-    if (_clickAble && _isClick && !_secondFingerSeen && _enabled) {
-        const int64_t now = QXUtils::millisecond();
-        if (now - _lastClickTime <= _doubleClickSpeed && _onDoubleClick)
+    if (_touchSettings.clickAble && _touch.isClick && !_touch.secondFingerSeen && _touchSettings.enabled) {
+        const int64_t now = QXUtilsHelpers::millisecond();
+        if (now - _touch.lastClickTime <= _touchSettings.doubleClickSpeed && _callbacks.onDoubleClick)
             doEventDblClick(node, &event);
         else
             doEventClick(node, &event);
-        _lastClickTime = now;
+        _touch.lastClickTime = now;
     }
-    if (_moveAble && (!_isClick || !_clickAble)) doEventMoveEnded(node, &event);
+    if (_touchSettings.moveAble && (!_touch.isClick || !_touchSettings.clickAble)) doEventMoveEnded(node, &event);
     releaseOwnedTouch();
-    _touching = false;
-    _secondFingerSeen = false;
+    _touch.touching = false;
+    _touch.secondFingerSeen = false;
     doEventTouchEnded(node, &event);
 }
 
@@ -490,31 +500,31 @@ void QXBase::touchCancelled(Touch* touch, Event* event) {
 // ---------------------------------------------------------------- forced end
 
 void QXBase::endThisTouch(Touch* touch) {
-    _forcedEnd = true;
+    _touch.forcedEnd = true;
     if (!touch) return;
     auto* raw = new Touch();
     RefPtr<Touch> copy(raw);
     raw->release();  // the copy's only owner is the scheduled end
     copy->setTouchInfo(touch->getID(), touch->getLocationInView().x, touch->getLocationInView().y);
-    const std::string key = QXUtils::stringAddInt(kEndTouchKeyPrefix, ++s_endTouchCounter, 1);
+    const std::string key = QXUtilsHelpers::stringAddInt(kEndTouchKeyPrefix, ++s_endTouchCounter, 1);
     scheduler()->schedule(
         [this, copy](float) {
             RefPtr<Node> keep(nodeInstance());
-            _forcedEnd = false;
+            _touch.forcedEnd = false;
             touchEnded(copy.get(), nullptr);
-            _forcedEnd = true;
+            _touch.forcedEnd = true;
         },
         this, 0, 0, 0, false, key);
 }
 
 void QXBase::cancelThisTouch(Touch*) {
-    if (effectRuleHolds()) setEffect(_selected);
-    _forcedEnd = true;
+    if (effectRuleHolds()) setEffect(_touch.selected);
+    _touch.forcedEnd = true;
     resetVariable();
 }
 
 void QXBase::onFullScreenAdStarted() {
-    if (_forcedEnd || !_touching) return;
+    if (_touch.forcedEnd || !_touch.touching) return;
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!view) return;
     std::vector<Touch*> touches = view->getAllTouches();
@@ -524,19 +534,19 @@ void QXBase::onFullScreenAdStarted() {
 // ---------------------------------------------------------------- pinch
 
 void QXBase::touchesBegan(const std::vector<Touch*>& touches, Event*) {
-    if (!_touching || !(_zoomAble || _rotateAble) || _secondFingerId != -1) return;
+    if (!_touch.touching || !(_touchSettings.zoomAble || _touchSettings.rotateAble) || _touch.secondFingerId != -1) return;
     Node* node = nodeInstance();
     if (!node) return;
     for (Touch* touch : touches) {
-        if (!touch || touch->getID() == _firstFingerId) continue;
-        _twoFingerMode = true;
-        _secondFingerSeen = true;
-        _secondFingerId = touch->getID();
-        _isClick = false;
+        if (!touch || touch->getID() == _touch.firstFingerId) continue;
+        _touch.twoFingerMode = true;
+        _touch.secondFingerSeen = true;
+        _touch.secondFingerId = touch->getID();
+        _touch.isClick = false;
         const engine::Size& size = node->getContentSize();
         // A node without content keeps its pivot: the fingers' midpoint has no anchor fraction.
-        if (_pinchReanchor && !node->isIgnoreAnchorPointForPosition() && size.width != 0 && size.height != 0) {
-            Vec2 a = node->convertToNodeSpace(_lastWorldLocation);
+        if (_touchSettings.pinchReanchor && !node->isIgnoreAnchorPointForPosition() && size.width != 0 && size.height != 0) {
+            Vec2 a = node->convertToNodeSpace(_touch.lastWorldLocation);
             Vec2 b = node->convertTouchToNodeSpace(touch);
             Vec2 mid = a + (b - a) * 0.5f;
             node->setPosition(node->getNodeToParentAffineTransform().apply(mid));
@@ -564,51 +574,51 @@ static float clampScale(float s, float minScale, float maxScale) {
 }
 
 void QXBase::touchesMoved(const std::vector<Touch*>& touches, Event*) {
-    if (!_touching || !_twoFingerMode || _forcedEnd) return;
+    if (!_touch.touching || !_touch.twoFingerMode || _touch.forcedEnd) return;
     Node* node = nodeInstance();
     if (!node) return;
     for (Touch* touch : touches) {
-        if (!touch || touch->getID() != _secondFingerId) continue;
+        if (!touch || touch->getID() != _touch.secondFingerId) continue;
         const Vec2 world = touch->getLocation();
-        const double dx = static_cast<double>(world.x) - _lastWorldLocation.x;
-        const double dy = static_cast<double>(world.y) - _lastWorldLocation.y;
+        const double dx = static_cast<double>(world.x) - _touch.lastWorldLocation.x;
+        const double dy = static_cast<double>(world.y) - _touch.lastWorldLocation.y;
         const double d = std::sqrt(dx * dx + dy * dy);
-        if (_lastPinchDistance != 0) {
-            if (_zoomAble) {
+        if (_touch.lastPinchDistance != 0) {
+            if (_touchSettings.zoomAble) {
                 const double width = engine::Director::getInstance()->getWinSize().width;
-                const float factor = static_cast<float>(1.0 + 2.0 * (d - _lastPinchDistance) / width);
-                const float sx = clampScale(node->getScaleX() * factor, _zoomMinScale, _zoomMaxScale);
+                const float factor = static_cast<float>(1.0 + 2.0 * (d - _touch.lastPinchDistance) / width);
+                const float sx = clampScale(node->getScaleX() * factor, _touchSettings.zoomMinScale, _touchSettings.zoomMaxScale);
                 if (node->getScaleX() == node->getScaleY()) {
                     node->setScale(sx);
                 } else {
-                    const float sy = clampScale(node->getScaleY() * factor, _zoomMinScale, _zoomMaxScale);
+                    const float sy = clampScale(node->getScaleY() * factor, _touchSettings.zoomMinScale, _touchSettings.zoomMaxScale);
                     node->setScaleX(sx);
                     node->setScaleY(sy);
                 }
             }
             // Coinciding fingers have no direction: the rotation stays as it is.
-            if (_rotateAble && (dx != 0 || dy != 0)) {
+            if (_touchSettings.rotateAble && (dx != 0 || dy != 0)) {
                 const double angle = fingerAngle(dx, dy);
-                if (_lastPinchAngle != 0) {
-                    double rotation = node->getRotation() - (angle - _lastPinchAngle);
+                if (_touch.lastPinchAngle != 0) {
+                    double rotation = node->getRotation() - (angle - _touch.lastPinchAngle);
                     if (rotation > 360)
                         rotation -= 360;
                     else if (rotation < 0)
                         rotation += 360;
                     node->setRotation(static_cast<float>(rotation));
                 }
-                _lastPinchAngle = angle;
+                _touch.lastPinchAngle = angle;
             }
         }
-        _lastPinchDistance = d;
+        _touch.lastPinchDistance = d;
         break;
     }
 }
 
 void QXBase::touchesEnded(const std::vector<Touch*>&, Event*) {
-    _twoFingerMode = false;
-    _lastPinchDistance = 0;
-    _lastPinchAngle = 0;
+    _touch.twoFingerMode = false;
+    _touch.lastPinchDistance = 0;
+    _touch.lastPinchAngle = 0;
 }
 
 void QXBase::touchesCancelled(const std::vector<Touch*>& touches, Event* event) {

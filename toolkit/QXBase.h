@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/QXJavaBridge.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "toolkit/QXTouchEvent.h"
@@ -72,7 +73,7 @@ public:
     // Scheduler key prefix of the forced end's one-shot (followed by a running number).
     static constexpr const char* kEndTouchKeyPrefix = "EndTouchId";
     // Custom event the bridge posts when a full-screen advertisement starts.
-    static constexpr const char* kFullScreenAdStartedEvent = "_hvFullScreenAdStartedQXBase";
+    static constexpr const char* kFullScreenAdStartedEvent = QXJavaBridge::kFullScreenAdStartedEvent;
 
     QXBase();
     QXBase(const QXBase&) = delete;
@@ -98,34 +99,34 @@ public:
     virtual ~QXBase();
 
     // ---------------------------------------------------------------- settings
-    virtual int64_t getDoubleClickSpeed() const { return _doubleClickSpeed; }
-    virtual void setDoubleClickSpeed(int64_t ms) { _doubleClickSpeed = ms; }
-    virtual bool getClickEffect() const { return _clickEffect; }
-    virtual void setClickEffect(bool on) { _clickEffect = on; }
-    virtual bool getHorizontalMove() const { return _horizontalMove; }
-    virtual void setHorizontalMove(bool on) { _horizontalMove = on; }
-    virtual bool getVerticalMove() const { return _verticalMove; }
-    virtual void setVerticalMove(bool on) { _verticalMove = on; }
-    virtual bool getMoveEffect() const { return _moveEffect; }
-    virtual void setMoveEffect(bool on) { _moveEffect = on; }
+    virtual int64_t getDoubleClickSpeed() const { return _touchSettings.doubleClickSpeed; }
+    virtual void setDoubleClickSpeed(int64_t ms) { _touchSettings.doubleClickSpeed = ms; }
+    virtual bool getClickEffect() const { return _feedback.clickEffect; }
+    virtual void setClickEffect(bool on) { _feedback.clickEffect = on; }
+    virtual bool getHorizontalMove() const { return _touchSettings.horizontalMove; }
+    virtual void setHorizontalMove(bool on) { _touchSettings.horizontalMove = on; }
+    virtual bool getVerticalMove() const { return _touchSettings.verticalMove; }
+    virtual void setVerticalMove(bool on) { _touchSettings.verticalMove = on; }
+    virtual bool getMoveEffect() const { return _feedback.moveEffect; }
+    virtual void setMoveEffect(bool on) { _feedback.moveEffect = on; }
     // Drags keep the node's position inside it; a zero width and height means no clamp.
-    virtual const engine::Rect& getMoveAbleRect() const { return _moveAbleRect; }
-    virtual void setMoveAbleRect(const engine::Rect& rect) { _moveAbleRect = rect; }
-    virtual float getZoomMinScale() const { return _zoomMinScale; }
-    virtual void setZoomMinScale(float scale) { _zoomMinScale = scale; }
-    virtual float getZoomMaxScale() const { return _zoomMaxScale; }
-    virtual void setZoomMaxScale(float scale) { _zoomMaxScale = scale; }
-    virtual bool getEffectOpacityEnabled() const { return _effectOpacityEnabled; }
-    virtual void setEffectOpacityEnabled(bool on) { _effectOpacityEnabled = on; }
-    virtual uint8_t getEffectOpacity() const { return _effectOpacity; }
-    virtual void setEffectOpacity(uint8_t opacity) { _effectOpacity = opacity; }
-    virtual bool getEffectColorEnabled() const { return _effectColorEnabled; }
-    virtual void setEffectColorEnabled(bool on) { _effectColorEnabled = on; }
-    virtual const engine::Color3B& getEffectColor() const { return _effectColor; }
-    virtual void setEffectColor(const engine::Color3B& color) { _effectColor = color; }
+    virtual const engine::Rect& getMoveAbleRect() const { return _touchSettings.moveAbleRect; }
+    virtual void setMoveAbleRect(const engine::Rect& rect) { _touchSettings.moveAbleRect = rect; }
+    virtual float getZoomMinScale() const { return _touchSettings.zoomMinScale; }
+    virtual void setZoomMinScale(float scale) { _touchSettings.zoomMinScale = scale; }
+    virtual float getZoomMaxScale() const { return _touchSettings.zoomMaxScale; }
+    virtual void setZoomMaxScale(float scale) { _touchSettings.zoomMaxScale = scale; }
+    virtual bool getEffectOpacityEnabled() const { return _feedback.effectOpacityEnabled; }
+    virtual void setEffectOpacityEnabled(bool on) { _feedback.effectOpacityEnabled = on; }
+    virtual uint8_t getEffectOpacity() const { return _feedback.effectOpacity; }
+    virtual void setEffectOpacity(uint8_t opacity) { _feedback.effectOpacity = opacity; }
+    virtual bool getEffectColorEnabled() const { return _feedback.effectColorEnabled; }
+    virtual void setEffectColorEnabled(bool on) { _feedback.effectColorEnabled = on; }
+    virtual const engine::Color3B& getEffectColor() const { return _feedback.effectColor; }
+    virtual void setEffectColor(const engine::Color3B& color) { _feedback.effectColor = color; }
     // Refuse a new touch while another toolkit node owns one.
-    virtual bool getTouchOneNodeOnce() const { return _touchOneNodeOnce; }
-    virtual void setTouchOneNodeOnce(bool on) { _touchOneNodeOnce = on; }
+    virtual bool getTouchOneNodeOnce() const { return _touchSettings.touchOneNodeOnce; }
+    virtual void setTouchOneNodeOnce(bool on) { _touchSettings.touchOneNodeOnce = on; }
 
     // ---------------------------------------------------------------- listeners and touches
     // addTouchEventListener (click-able or move-able, zoom-able or rotate-able) unless auto
@@ -150,8 +151,8 @@ public:
     virtual void touchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
 
     // The action tag by which the layout timeline binds animations to this node.
-    virtual int getAnimationActionTag() const { return _animationActionTag; }
-    virtual void setAnimationActionTag(int tag) { _animationActionTag = tag; }
+    virtual int getAnimationActionTag() const { return _user.animationActionTag; }
+    virtual void setAnimationActionTag(int tag) { _user.animationActionTag = tag; }
 
     // ---------------------------------------------------------------- supplied by node classes
     virtual void loadSpriteTexture(bool async) = 0;
@@ -208,13 +209,13 @@ public:
     // A disabled node takes no new touch and a touch in progress ends without a click. With
     // recursive, every toolkit child too (recursion stops at plain children).
     virtual void setEnabled(bool enabled, bool recursive = false);
-    virtual bool isEnabled() const { return _enabled; }
+    virtual bool isEnabled() const { return _touchSettings.enabled; }
     // The grey look: the shared "gray" program (or back to the engine's standard sprite program,
     // not the one the node had before). With recursive, whether or not the node itself changed,
     // every toolkit child recursively and every plain child that is an engine sprite (its own
     // children are not visited). Layers, which draw nothing themselves, keep their program.
     virtual void setGrayEnabled(bool grey, bool recursive = false);
-    virtual bool isGrayEnabled() const { return _grayEnabled; }
+    virtual bool isGrayEnabled() const { return _feedback.grayEnabled; }
 
     // Switch the node's texture to its pressed variant and back.
     virtual void loadSpriteTextureAddSuffix(const char* suffix, const char* extra, bool async) = 0;
@@ -236,49 +237,52 @@ public:
     void setOnTouchEnded(TouchCallback callback);
     void setOnTouchCancelled(TouchCallback callback);
     // The click callback (empty when none is set).
-    const TouchCallback& getOnClick() const { return _onClick; }
+    const TouchCallback& getOnClick() const { return _callbacks.onClick; }
 
     // Turning an ability on while the node runs registers the listeners; turning it off removes
     // nothing.
     void setClickAble(bool on);
-    bool isClickAble() const { return _clickAble; }
+    bool isClickAble() const { return _touchSettings.clickAble; }
     void setMoveAble(bool on);
-    bool isMoveAble() const { return _moveAble; }
+    bool isMoveAble() const { return _touchSettings.moveAble; }
     // Also makes the node click-able when on; reanchor moves the pivot between the fingers.
     void setZoomAble(bool on, bool reanchor = false);
-    bool isZoomAble() const { return _zoomAble; }
+    bool isZoomAble() const { return _touchSettings.zoomAble; }
     void setRotateAble(bool on, bool reanchor = false);
-    bool isRotateAble() const { return _rotateAble; }
+    bool isRotateAble() const { return _touchSettings.rotateAble; }
 
     // 0: scene-graph priority; other: fixed priority. Ignored once a scene-graph listener exists.
     void setTouchPriority(int priority);
-    int getTouchPriority() const { return _touchPriority; }
+    int getTouchPriority() const { return _touchSettings.touchPriority; }
     void setTouchSwallowsTouches(bool swallow);
-    bool isTouchSwallowsTouches() const { return _swallowTouches; }
+    bool isTouchSwallowsTouches() const { return _touchSettings.swallowTouches; }
     // Stores the flag (in every toolkit descendant too with recursive); registers nothing itself.
     void setAutoRegisterTouchEventListener(bool on, bool recursive = false);
-    bool isAutoRegisterTouchEventListener() const { return _autoRegister; }
+    bool isAutoRegisterTouchEventListener() const { return _touchSettings.autoRegister; }
 
     // Hit test by this rectangle, in the node's own space or in world space.
     void setCustomizeTouchRect(const engine::Rect& rect, bool inNodeSpace);
-    const engine::Rect& getCustomizeTouchRect() const { return _customTouchRect; }
-    bool isCustomizeTouchRect() const { return _customTouchRectOn; }
-    bool isCustomizeTouchRectInNodeSpace() const { return _customTouchRectInNodeSpace; }
-    void cancelCustomizeTouchRect() { _customTouchRectOn = false; }
+    const engine::Rect& getCustomizeTouchRect() const { return _touchSettings.customTouchRect; }
+    bool isCustomizeTouchRect() const { return _touchSettings.customTouchRectOn; }
+    bool isCustomizeTouchRectInNodeSpace() const { return _touchSettings.customTouchRectInNodeSpace; }
+    void cancelCustomizeTouchRect() { _touchSettings.customTouchRectOn = false; }
+    // The centre of the hit rectangle (the custom one when set, else the content rectangle) in the
+    // node's own space.
+    engine::Vec2 getTouchRectCentreInNode();
     // Drags add each move's delta to the position (true) or place the node at its start plus the
     // total offset (false).
-    void setRelativeMove(bool on) { _relativeMove = on; }
-    bool isRelativeMove() const { return _relativeMove; }
+    void setRelativeMove(bool on) { _touchSettings.relativeMove = on; }
+    bool isRelativeMove() const { return _touchSettings.relativeMove; }
     // Accept touches even while the node or an ancestor is invisible.
-    void setInvisibleTouchAble(bool on) { _invisibleTouchAble = on; }
-    bool isInvisibleTouchAble() const { return _invisibleTouchAble; }
+    void setInvisibleTouchAble(bool on) { _touchSettings.invisibleTouchAble = on; }
+    bool isInvisibleTouchAble() const { return _touchSettings.invisibleTouchAble; }
 
     // The touch in progress still counts as a click (within 15 points of its start).
-    bool isClick() const { return _isClick; }
-    void setIsClick(bool on) { _isClick = on; }
-    bool isSelected() const { return _selected; }
-    void setIsSelected(bool on) { _selected = on; }
-    bool isTouching() const { return _touching; }
+    bool isClick() const { return _touch.isClick; }
+    void setIsClick(bool on) { _touch.isClick = on; }
+    bool isSelected() const { return _touch.selected; }
+    void setIsSelected(bool on) { _touch.selected = on; }
+    bool isTouching() const { return _touch.touching; }
 
     // Press feedback off (effects off, white, 255) or on (effects on, the engine's grey, 180).
     QXBase* noClickMoveEffect();
@@ -310,48 +314,48 @@ public:
     // moves to the saved position over duration, sets enabledAfter, then calls callback.
     void restoreSavedPosition(float duration, bool enabledBefore, bool enabledAfter, bool recursive, float delay,
                               std::function<void()> callback);
-    const engine::Vec2& getSavedPosition() const { return _savedPosition; }
-    void setSavedPosition(const engine::Vec2& position) { _savedPosition = position; }
+    const engine::Vec2& getSavedPosition() const { return _saved.position; }
+    void setSavedPosition(const engine::Vec2& position) { _saved.position = position; }
 
     void saveCurrentScale();
     void restoreSavedScale(float duration = 0);
-    float getSavedScale() const { return _savedScaleX; }
-    float getSavedScaleX() const { return _savedScaleX; }
-    float getSavedScaleY() const { return _savedScaleY; }
-    void setSavedScaleX(float scale) { _savedScaleX = scale; }
-    void setSavedScaleY(float scale) { _savedScaleY = scale; }
+    float getSavedScale() const { return _saved.scaleX; }
+    float getSavedScaleX() const { return _saved.scaleX; }
+    float getSavedScaleY() const { return _saved.scaleY; }
+    void setSavedScaleX(float scale) { _saved.scaleX = scale; }
+    void setSavedScaleY(float scale) { _saved.scaleY = scale; }
 
     void saveCurrentZOrder();
     void restoreSavedZOrder();
-    int getSavedZOrder() const { return _savedZOrder; }
-    void setSavedZOrder(int z) { _savedZOrder = z; }
+    int getSavedZOrder() const { return _saved.zOrder; }
+    void setSavedZOrder(int z) { _saved.zOrder = z; }
 
     // Truncated to an int.
     void saveCurrentGlobalZOrder();
     void restoreSavedGlobalZOrder();
-    int getSavedGlobalZOrder() const { return _savedGlobalZOrder; }
-    void setSavedGlobalZOrder(int z) { _savedGlobalZOrder = z; }
+    int getSavedGlobalZOrder() const { return _saved.globalZOrder; }
+    void setSavedGlobalZOrder(int z) { _saved.globalZOrder = z; }
 
     void saveCurrentRotation();
     void restoreSavedRotation(float duration = 0);
-    float getSavedRotation() const { return _savedRotation; }
-    void setSavedRotation(float degrees) { _savedRotation = degrees; }
+    float getSavedRotation() const { return _saved.rotation; }
+    void setSavedRotation(float degrees) { _saved.rotation = degrees; }
 
     void saveCurrentVisible();
     void restoreSavedVisible();
-    bool getSavedVisible() const { return _savedVisible; }
-    void setSavedVisible(bool visible) { _savedVisible = visible; }
+    bool getSavedVisible() const { return _saved.visible; }
+    void setSavedVisible(bool visible) { _saved.visible = visible; }
 
     void saveCurrentOpacity();
     void restoreSavedOpacity(float duration = 0);
-    uint8_t getSavedOpacity() const { return _savedOpacity; }
-    void setSavedOpacity(uint8_t opacity) { _savedOpacity = opacity; }
+    uint8_t getSavedOpacity() const { return _saved.opacity; }
+    void setSavedOpacity(uint8_t opacity) { _saved.opacity = opacity; }
 
     // With recursive: every toolkit child too, recursively.
     void saveCurrentEnabled(bool recursive = false);
     // setEnabled (saved, false); with recursive this node first, then every toolkit child.
     void restoreSavedEnabled(bool recursive = false);
-    bool getSavedEnabled() const { return _savedEnabled; }
+    bool getSavedEnabled() const { return _saved.enabled; }
     // With recursive also into the direct toolkit children (one level).
     void setSavedEnabled(bool enabled, bool recursive = false);
 
@@ -365,14 +369,14 @@ public:
     void setDisabledSpriteSuffix(const char* suffix, const char* extra = nullptr);
     void setSelectedFileName(const char* file) { setSelectedSpriteSuffix("|", file, false); }
     void setDisabledFileName(const char* file) { setDisabledSpriteSuffix("|", file); }
-    void setNormalFileName(const std::string& file) { _normalFileName = file; }
+    void setNormalFileName(const std::string& file) { _feedback.normalFileName = file; }
     // Null when none is set.
-    const char* getSelectedSpriteSuffix() const { return _hasSelectedSuffix ? _selectedSuffix.c_str() : nullptr; }
-    const std::string& getSelectedSpriteExtra() const { return _selectedExtra; }
-    bool isSelectedSpriteAsync() const { return _selectedAsync; }
-    const char* getDisabledSpriteSuffix() const { return _hasDisabledSuffix ? _disabledSuffix.c_str() : nullptr; }
-    const std::string& getDisabledSpriteExtra() const { return _disabledExtra; }
-    const std::string& getNormalFileName() const { return _normalFileName; }
+    const char* getSelectedSpriteSuffix() const { return _feedback.hasSelectedSuffix ? _feedback.selectedSuffix.c_str() : nullptr; }
+    const std::string& getSelectedSpriteExtra() const { return _feedback.selectedExtra; }
+    bool isSelectedSpriteAsync() const { return _feedback.selectedAsync; }
+    const char* getDisabledSpriteSuffix() const { return _feedback.hasDisabledSuffix ? _feedback.disabledSuffix.c_str() : nullptr; }
+    const std::string& getDisabledSpriteExtra() const { return _feedback.disabledExtra; }
+    const std::string& getNormalFileName() const { return _feedback.normalFileName; }
 
     // ---------------------------------------------------------------- following
     // Every frame while both run, keeps the node at the target's world position plus offset (in
@@ -380,7 +384,7 @@ public:
     // The target is retained while followed.
     void followNode(engine::Node* target, const engine::Vec2& offset = engine::Vec2::ZERO, bool followScale = false,
                     bool followRotation = false);
-    engine::Node* getFollowingNode() const { return _followedNode.get(); }
+    engine::Node* getFollowingNode() const { return _following.node.get(); }
     // The per-frame follow step (scheduled by followNode). Not named update: the engine node's
     // own update must stay a separate function.
     void followUpdate(float dt);
@@ -416,13 +420,13 @@ public:
                         bool cloneOtherChildren = true);
 
     // ---------------------------------------------------------------- user slots
-    void setUserTag(float tag) { _userTag = tag; }
-    float getUserTag() const { return _userTag; }
-    void setUserString(const std::string& text) { _userString = text; }
-    const std::string& getUserString() const { return _userString; }
+    void setUserTag(float tag) { _user.userTag = tag; }
+    float getUserTag() const { return _user.userTag; }
+    void setUserString(const std::string& text) { _user.userString = text; }
+    const std::string& getUserString() const { return _user.userString; }
     // Retained while set.
-    void setUserRef(engine::Ref* object) { _userRef.reset(object); }
-    engine::Ref* getUserRef() const { return _userRef.get(); }
+    void setUserRef(engine::Ref* object) { _user.userRef.reset(object); }
+    engine::Ref* getUserRef() const { return _user.userRef.get(); }
 
 protected:
     // The press feedback rule: shown for click-able nodes with a click effect or pressed image,
@@ -435,98 +439,118 @@ protected:
     void onFullScreenAdStarted();
     void releaseOwnedTouch();
 
-    int64_t _lastClickTime = 0;
-    double _lastPinchDistance = 0;
-    double _lastPinchAngle = 0;
-    bool _clickAble = false;
-    bool _moveAble = false;
-    bool _zoomAble = false;
-    bool _rotateAble = false;
-    bool _pinchReanchor = false;
-    bool _swallowTouches = true;
-    int _touchPriority = 0;
-    bool _forcedEnd = false;
-    engine::Vec2 _startNodePosition;
-    engine::Vec2 _startPoint;
-    engine::Vec2 _startWorldLocation;
-    engine::Vec2 _lastPoint;
-    engine::Vec2 _lastWorldLocation;
-    engine::Vec2 _turnAnchor;
-    engine::Vec2 _largestOffset;
-    bool _relativeMove = true;
-    int64_t _touchStartTime = 0;
-    bool _horizontalDirection = false;
-    bool _verticalDirection = false;
-    bool _firstMovePending = false;
-    int _ownedTouchId = -1;
-    int _firstFingerId = -1;
-    int _secondFingerId = -1;
-    bool _touching = false;
-    bool _twoFingerMode = false;
-    bool _secondFingerSeen = false;
-    bool _isClick = false;
-    bool _selected = false;
-    bool _customTouchRectOn = false;
-    bool _customTouchRectInNodeSpace = false;
-    engine::Rect _customTouchRect;
-    bool _enabled = true;
-    bool _invisibleTouchAble = false;
-    bool _grayEnabled = false;
-    // The suffixes are copied (the pointer-keeping original relied on callers passing literals).
-    bool _hasSelectedSuffix = false;
-    std::string _selectedSuffix;
-    std::string _selectedExtra;
-    bool _selectedAsync = false;
-    std::string _normalFileName;
-    bool _hasDisabledSuffix = false;
-    std::string _disabledSuffix;
-    std::string _disabledExtra;
-    float _userTag = -1.0f;
-    std::string _userString;
-    engine::RefPtr<engine::Ref> _userRef;
-    engine::Vec2 _savedPosition;
-    float _savedScaleX = 1;
-    float _savedScaleY = 1;
-    int _savedZOrder = 0;
-    int _savedGlobalZOrder = 0;
-    float _savedRotation = 0;
-    bool _savedEnabled = true;
-    bool _savedVisible = true;
-    uint8_t _savedOpacity = 255;
-    engine::RefPtr<engine::Node> _followedNode;
-    engine::Vec2 _followOffset;
-    bool _followScale = false;
-    bool _followRotation = false;
-    engine::RefPtr<engine::EventListenerTouchOneByOne> _oneFingerListener;
-    engine::RefPtr<engine::EventListenerTouchAllAtOnce> _allAtOnceListener;
-    engine::RefPtr<engine::EventListenerCustom> _adStartListener;
-    // The dispatcher the listeners were registered with (needed when the node is gone).
-    engine::RefPtr<engine::EventDispatcher> _listenerDispatcher;
-    bool _autoRegister = true;
-    TouchCallback _onClick;
-    TouchCallback _onDoubleClick;
-    TouchCallback _onMoveEnded;
-    TouchCallback _onMoving;
-    TouchAbleCallback _onTouchAble;
-    SelectedCallback _onSelected;
-    TouchCallback _onTouchEnded;
-    WillMoveToCallback _onWillMoveTo;
-    TouchCallback _onTouchCancelled;
-    int64_t _doubleClickSpeed = 250;
-    bool _clickEffect = true;
-    bool _horizontalMove = true;
-    bool _verticalMove = true;
-    bool _moveEffect = true;
-    engine::Rect _moveAbleRect;
-    float _zoomMinScale = 0.5f;
-    float _zoomMaxScale = 2.0f;
-    bool _effectOpacityEnabled = true;
-    uint8_t _effectOpacity = 200;
-    bool _effectColorEnabled = true;
-    engine::Color3B _effectColor = engine::Color3B::GRAY;
-    bool _touchOneNodeOnce = true;
-    int _animationActionTag = 0;
-
 private:
+    // The touch in progress: its owner finger, where it started and went, the pinch.
+    struct TouchState {
+        int64_t lastClickTime = 0;
+        double lastPinchDistance = 0;
+        double lastPinchAngle = 0;
+        bool forcedEnd = false;
+        engine::Vec2 startNodePosition;
+        engine::Vec2 startPoint;
+        engine::Vec2 startWorldLocation;
+        engine::Vec2 lastPoint;
+        engine::Vec2 lastWorldLocation;
+        engine::Vec2 turnAnchor;
+        engine::Vec2 largestOffset;
+        int64_t touchStartTime = 0;
+        bool horizontalDirection = false;
+        bool verticalDirection = false;
+        bool firstMovePending = false;
+        int ownedTouchId = -1;
+        int firstFingerId = -1;
+        int secondFingerId = -1;
+        bool touching = false;
+        bool twoFingerMode = false;
+        bool secondFingerSeen = false;
+        bool isClick = false;
+        bool selected = false;
+    } _touch;
+    // What the node answers to and how: abilities, hit rectangle, drag limits, listeners.
+    struct TouchSettings {
+        bool clickAble = false;
+        bool moveAble = false;
+        bool zoomAble = false;
+        bool rotateAble = false;
+        bool pinchReanchor = false;
+        bool swallowTouches = true;
+        int touchPriority = 0;
+        bool relativeMove = true;
+        bool customTouchRectOn = false;
+        bool customTouchRectInNodeSpace = false;
+        engine::Rect customTouchRect;
+        bool enabled = true;
+        bool invisibleTouchAble = false;
+        engine::RefPtr<engine::EventListenerTouchOneByOne> oneFingerListener;
+        engine::RefPtr<engine::EventListenerTouchAllAtOnce> allAtOnceListener;
+        engine::RefPtr<engine::EventListenerCustom> adStartListener;
+        // The dispatcher the listeners were registered with (needed when the node is gone).
+        engine::RefPtr<engine::EventDispatcher> listenerDispatcher;
+        bool autoRegister = true;
+        int64_t doubleClickSpeed = 250;
+        bool horizontalMove = true;
+        bool verticalMove = true;
+        engine::Rect moveAbleRect;
+        float zoomMinScale = 0.5f;
+        float zoomMaxScale = 2.0f;
+        bool touchOneNodeOnce = true;
+    } _touchSettings;
+    // The look while pressed, disabled or grey.
+    struct PressFeedback {
+        bool grayEnabled = false;
+        // The suffixes are copied (the pointer-keeping original relied on callers passing literals).
+        bool hasSelectedSuffix = false;
+        std::string selectedSuffix;
+        std::string selectedExtra;
+        bool selectedAsync = false;
+        std::string normalFileName;
+        bool hasDisabledSuffix = false;
+        std::string disabledSuffix;
+        std::string disabledExtra;
+        bool clickEffect = true;
+        bool moveEffect = true;
+        bool effectOpacityEnabled = true;
+        uint8_t effectOpacity = 200;
+        bool effectColorEnabled = true;
+        engine::Color3B effectColor = engine::Color3B::GRAY;
+    } _feedback;
+    // The snapshot the restore operations go back to.
+    struct SavedProperties {
+        engine::Vec2 position;
+        float scaleX = 1;
+        float scaleY = 1;
+        int zOrder = 0;
+        int globalZOrder = 0;
+        float rotation = 0;
+        bool enabled = true;
+        bool visible = true;
+        uint8_t opacity = 255;
+    } _saved;
+    // The node followed each frame, and how.
+    struct Following {
+        engine::RefPtr<engine::Node> node;
+        engine::Vec2 offset;
+        bool scale = false;
+        bool rotation = false;
+    } _following;
+    // What the hooks call.
+    struct Callbacks {
+        TouchCallback onClick;
+        TouchCallback onDoubleClick;
+        TouchCallback onMoveEnded;
+        TouchCallback onMoving;
+        TouchAbleCallback onTouchAble;
+        SelectedCallback onSelected;
+        TouchCallback onTouchEnded;
+        WillMoveToCallback onWillMoveTo;
+        TouchCallback onTouchCancelled;
+    } _callbacks;
+    // The game's own slots and the timeline tag.
+    struct UserSlots {
+        float userTag = -1.0f;
+        std::string userString;
+        engine::RefPtr<engine::Ref> userRef;
+        int animationActionTag = 0;
+    } _user;
     static int s_endTouchCounter;
 };

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "bridge/QXUtils.h"
+#include "bridge/QXUtilsHelpers.h"
 #include "engine/actions/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/scene/LayerColor.h"
@@ -149,7 +149,7 @@ void QXBase::setColorAndChildren(const engine::Color3B& color) {
 // ---------------------------------------------------------------- enable and grey
 
 void QXBase::setEnabled(bool enabled, bool recursive) {
-    _enabled = enabled;
+    _touchSettings.enabled = enabled;
     if (!recursive) return;
     if (Node* node = nodeInstance())
         forEachChild(node, [enabled](Node* child) {
@@ -160,8 +160,8 @@ void QXBase::setEnabled(bool enabled, bool recursive) {
 void QXBase::setGrayEnabled(bool grey, bool recursive) {
     Node* node = nodeInstance();
     if (!node) return;
-    if (grey != _grayEnabled) {
-        _grayEnabled = grey;
+    if (grey != _feedback.grayEnabled) {
+        _feedback.grayEnabled = grey;
         applyGrayProgram(node, grey);
     }
     if (!recursive) return;
@@ -176,16 +176,16 @@ void QXBase::setGrayEnabled(bool grey, bool recursive) {
 // ---------------------------------------------------------------- saved properties
 
 void QXBase::saveCurrentPosition() {
-    if (Node* node = nodeInstance()) _savedPosition = node->getPosition();
+    if (Node* node = nodeInstance()) _saved.position = node->getPosition();
 }
 
 void QXBase::restoreSavedPosition(float duration) {
     Node* node = nodeInstance();
     if (!node) return;
     if (duration > 0)
-        node->runAction(engine::MoveTo::create(duration, _savedPosition));
+        node->runAction(engine::MoveTo::create(duration, _saved.position));
     else
-        node->setPosition(_savedPosition);
+        node->setPosition(_saved.position);
 }
 
 void QXBase::restoreSavedPosition(float duration, bool enabledBefore, bool enabledAfter, bool recursive,
@@ -194,14 +194,14 @@ void QXBase::restoreSavedPosition(float duration, bool enabledBefore, bool enabl
     if (!node) return;
     node->runAction(engine::Sequence::create(
         QXActionSetEnabled::create(enabledBefore, recursive), delay(delaySeconds),
-        engine::MoveTo::create(std::max(duration, 0.0f), _savedPosition),
+        engine::MoveTo::create(std::max(duration, 0.0f), _saved.position),
         QXActionSetEnabled::create(enabledAfter, recursive), engine::CallFunc::create(std::move(callback))));
 }
 
 void QXBase::saveCurrentScale() {
     if (Node* node = nodeInstance()) {
-        _savedScaleX = node->getScaleX();
-        _savedScaleY = node->getScaleY();
+        _saved.scaleX = node->getScaleX();
+        _saved.scaleY = node->getScaleY();
     }
 }
 
@@ -209,65 +209,65 @@ void QXBase::restoreSavedScale(float duration) {
     Node* node = nodeInstance();
     if (!node) return;
     if (duration > 0) {
-        node->runAction(engine::ScaleTo::create(duration, _savedScaleX, _savedScaleY));
+        node->runAction(engine::ScaleTo::create(duration, _saved.scaleX, _saved.scaleY));
     } else {
-        node->setScaleX(_savedScaleX);
-        node->setScaleY(_savedScaleY);
+        node->setScaleX(_saved.scaleX);
+        node->setScaleY(_saved.scaleY);
     }
 }
 
 void QXBase::saveCurrentZOrder() {
-    if (Node* node = nodeInstance()) _savedZOrder = node->getLocalZOrder();
+    if (Node* node = nodeInstance()) _saved.zOrder = node->getLocalZOrder();
 }
 
 void QXBase::restoreSavedZOrder() {
-    if (Node* node = nodeInstance()) node->setLocalZOrder(_savedZOrder);
+    if (Node* node = nodeInstance()) node->setLocalZOrder(_saved.zOrder);
 }
 
 void QXBase::saveCurrentGlobalZOrder() {
-    if (Node* node = nodeInstance()) _savedGlobalZOrder = static_cast<int>(node->getGlobalZOrder());
+    if (Node* node = nodeInstance()) _saved.globalZOrder = static_cast<int>(node->getGlobalZOrder());
 }
 
 void QXBase::restoreSavedGlobalZOrder() {
-    if (Node* node = nodeInstance()) node->setGlobalZOrder(static_cast<float>(_savedGlobalZOrder));
+    if (Node* node = nodeInstance()) node->setGlobalZOrder(static_cast<float>(_saved.globalZOrder));
 }
 
 void QXBase::saveCurrentRotation() {
-    if (Node* node = nodeInstance()) _savedRotation = node->getRotationSkewX();
+    if (Node* node = nodeInstance()) _saved.rotation = node->getRotationSkewX();
 }
 
 void QXBase::restoreSavedRotation(float duration) {
     Node* node = nodeInstance();
     if (!node) return;
     if (duration > 0)
-        node->runAction(engine::RotateTo::create(duration, _savedRotation));
+        node->runAction(engine::RotateTo::create(duration, _saved.rotation));
     else
-        node->setRotation(_savedRotation);
+        node->setRotation(_saved.rotation);
 }
 
 void QXBase::saveCurrentVisible() {
-    if (Node* node = nodeInstance()) _savedVisible = node->isVisible();
+    if (Node* node = nodeInstance()) _saved.visible = node->isVisible();
 }
 
 void QXBase::restoreSavedVisible() {
-    if (Node* node = nodeInstance()) node->setVisible(_savedVisible);
+    if (Node* node = nodeInstance()) node->setVisible(_saved.visible);
 }
 
 void QXBase::saveCurrentOpacity() {
-    if (Node* node = nodeInstance()) _savedOpacity = node->getOpacity();
+    if (Node* node = nodeInstance()) _saved.opacity = node->getOpacity();
 }
 
 void QXBase::restoreSavedOpacity(float duration) {
     Node* node = nodeInstance();
     if (!node) return;
     if (duration > 0)
-        node->runAction(engine::FadeTo::create(duration, _savedOpacity));
+        node->runAction(engine::FadeTo::create(duration, _saved.opacity));
     else
-        node->setOpacity(_savedOpacity);
+        node->setOpacity(_saved.opacity);
 }
 
 void QXBase::saveCurrentEnabled(bool recursive) {
-    _savedEnabled = _enabled;
+    _saved.enabled = _touchSettings.enabled;
     if (!recursive) return;
     if (Node* node = nodeInstance())
         forEachChild(node, [](Node* child) {
@@ -276,7 +276,7 @@ void QXBase::saveCurrentEnabled(bool recursive) {
 }
 
 void QXBase::restoreSavedEnabled(bool recursive) {
-    setEnabled(_savedEnabled, false);
+    setEnabled(_saved.enabled, false);
     if (!recursive) return;
     if (Node* node = nodeInstance())
         forEachChild(node, [](Node* child) {
@@ -285,7 +285,7 @@ void QXBase::restoreSavedEnabled(bool recursive) {
 }
 
 void QXBase::setSavedEnabled(bool enabled, bool recursive) {
-    _savedEnabled = enabled;
+    _saved.enabled = enabled;
     if (!recursive) return;
     if (Node* node = nodeInstance())
         forEachChild(node, [enabled](Node* child) {
@@ -307,45 +307,45 @@ void QXBase::saveCurrentProperties() {
 // ---------------------------------------------------------------- pressed and disabled images
 
 void QXBase::setSelectedSpriteSuffix(const char* suffix, const char* extra, bool async) {
-    _hasSelectedSuffix = suffix != nullptr;
-    _selectedSuffix = suffix ? suffix : "";
-    if (extra) _selectedExtra = extra;
-    _selectedAsync = async;
+    _feedback.hasSelectedSuffix = suffix != nullptr;
+    _feedback.selectedSuffix = suffix ? suffix : "";
+    if (extra) _feedback.selectedExtra = extra;
+    _feedback.selectedAsync = async;
 }
 
 void QXBase::setDisabledSpriteSuffix(const char* suffix, const char* extra) {
-    _hasDisabledSuffix = suffix != nullptr;
-    _disabledSuffix = suffix ? suffix : "";
-    if (extra) _disabledExtra = extra;
+    _feedback.hasDisabledSuffix = suffix != nullptr;
+    _feedback.disabledSuffix = suffix ? suffix : "";
+    if (extra) _feedback.disabledExtra = extra;
 }
 
 // ---------------------------------------------------------------- following
 
 void QXBase::followNode(Node* target, const Vec2& offset, bool followScale, bool followRotation) {
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    if (target && !_followedNode)
+    if (target && !_following.node)
         scheduler->scheduleUpdateFunc(this, [this](float dt) { followUpdate(dt); }, 0, false);
-    else if (!target && _followedNode)
+    else if (!target && _following.node)
         scheduler->unscheduleUpdate(this);
-    _followedNode.reset(target);
-    _followOffset = offset;
-    _followScale = followScale;
-    _followRotation = followRotation;
+    _following.node.reset(target);
+    _following.offset = offset;
+    _following.scale = followScale;
+    _following.rotation = followRotation;
 }
 
 void QXBase::followUpdate(float) {
     Node* node = nodeInstance();
-    Node* target = _followedNode.get();
+    Node* target = _following.node.get();
     if (!node || !target || !node->isRunning() || !target->isRunning()) return;
     Vec2 position = worldPositionOf(target);
     if (Node* parent = node->getParent()) position = parent->convertToNodeSpace(position);
-    position += _followOffset;
+    position += _following.offset;
     if (position != node->getPosition()) node->setPosition(position);
-    if (_followScale) {
+    if (_following.scale) {
         Vec2 scale = getScaleFromNode(target);
         if (scale.x != node->getScaleX() || scale.y != node->getScaleY()) node->setScale(scale.x, scale.y);
     }
-    if (_followRotation) {
+    if (_following.rotation) {
         Vec2 rotation = getRotationFromNodeXY(target);
         if (rotation.x != node->getRotationSkewX()) node->setRotationSkewX(rotation.x);
         if (rotation.y != node->getRotationSkewY()) node->setRotationSkewY(rotation.y);
@@ -382,34 +382,34 @@ Vec2 QXBase::getPositionFromNode(Node* other) const {
 
 Vec2 QXBase::getScaleFromNode(Node* other) const {
     Node* node = nodeInstance();
-    Vec2 target = QXUtils::getNodeToWorldScale(other);
-    Vec2 base = QXUtils::getNodeToWorldScale(node ? node->getParent() : nullptr);
+    Vec2 target = QXUtilsHelpers::getNodeToWorldScale(other);
+    Vec2 base = QXUtilsHelpers::getNodeToWorldScale(node ? node->getParent() : nullptr);
     return {target.x / base.x, target.y / base.y};
 }
 
 float QXBase::getRotationFromNode(Node* other) const {
     Node* node = nodeInstance();
-    return QXUtils::getNodeToWorldRotation(other) - QXUtils::getNodeToWorldRotation(node ? node->getParent() : nullptr);
+    return QXUtilsHelpers::getNodeToWorldRotation(other) - QXUtilsHelpers::getNodeToWorldRotation(node ? node->getParent() : nullptr);
 }
 
 Vec2 QXBase::getRotationFromNodeXY(Node* other) const {
     Node* node = nodeInstance();
-    return QXUtils::getNodeToWorldRotationXY(other) -
-           QXUtils::getNodeToWorldRotationXY(node ? node->getParent() : nullptr);
+    return QXUtilsHelpers::getNodeToWorldRotationXY(other) -
+           QXUtilsHelpers::getNodeToWorldRotationXY(node ? node->getParent() : nullptr);
 }
 
 Vec2 QXBase::getScaleInNode(Node* n) const {
-    Vec2 own = QXUtils::getNodeToWorldScale(nodeInstance());
-    Vec2 base = QXUtils::getNodeToWorldScale(n);
+    Vec2 own = QXUtilsHelpers::getNodeToWorldScale(nodeInstance());
+    Vec2 base = QXUtilsHelpers::getNodeToWorldScale(n);
     return {own.x / base.x, own.y / base.y};
 }
 
 float QXBase::getRotationInNode(Node* n) const {
-    return QXUtils::getNodeToWorldRotation(nodeInstance()) - QXUtils::getNodeToWorldRotation(n);
+    return QXUtilsHelpers::getNodeToWorldRotation(nodeInstance()) - QXUtilsHelpers::getNodeToWorldRotation(n);
 }
 
 Vec2 QXBase::getRotationInNodeXY(Node* n) const {
-    return QXUtils::getNodeToWorldRotationXY(nodeInstance()) - QXUtils::getNodeToWorldRotationXY(n);
+    return QXUtilsHelpers::getNodeToWorldRotationXY(nodeInstance()) - QXUtilsHelpers::getNodeToWorldRotationXY(n);
 }
 
 // ---------------------------------------------------------------- cloning
@@ -420,13 +420,13 @@ void QXBase::copyProperties(QXBase* src, QXBase* dst, bool copyAll) {
     Node* to = dst->nodeInstance();
     if (!from || !to) return;
     if (copyAll) {
-        dst->setOnTouchAble(src->_onTouchAble);
-        dst->setOnClick(src->_onClick);
-        dst->setOnDoubleClick(src->_onDoubleClick);
-        dst->setOnMoveEnded(src->_onMoveEnded);
-        dst->setOnTouchEnded(src->_onTouchEnded);
-        dst->setOnMoving(src->_onMoving);
-        dst->setOnWillMoveTo(src->_onWillMoveTo);
+        dst->setOnTouchAble(src->_callbacks.onTouchAble);
+        dst->setOnClick(src->_callbacks.onClick);
+        dst->setOnDoubleClick(src->_callbacks.onDoubleClick);
+        dst->setOnMoveEnded(src->_callbacks.onMoveEnded);
+        dst->setOnTouchEnded(src->_callbacks.onTouchEnded);
+        dst->setOnMoving(src->_callbacks.onMoving);
+        dst->setOnWillMoveTo(src->_callbacks.onWillMoveTo);
     }
     to->setScaleX(from->getScaleX());
     to->setScaleY(from->getScaleY());
@@ -437,36 +437,36 @@ void QXBase::copyProperties(QXBase* src, QXBase* dst, bool copyAll) {
     to->setVisible(from->isVisible());
     to->setName(from->getName());
     if (copyAll) {
-        dst->_moveAble = src->_moveAble;
-        dst->_horizontalMove = src->_horizontalMove;
-        dst->_verticalMove = src->_verticalMove;
-        dst->_clickAble = src->_clickAble;
-        dst->_touchPriority = src->_touchPriority;
-        dst->_swallowTouches = src->_swallowTouches;
-        dst->_moveEffect = src->_moveEffect;
-        dst->_clickEffect = src->_clickEffect;
-        dst->_effectColor = src->_effectColor;
-        dst->_effectOpacity = src->_effectOpacity;
-        dst->_effectColorEnabled = src->_effectColorEnabled;
-        dst->_effectOpacityEnabled = src->_effectOpacityEnabled;
+        dst->_touchSettings.moveAble = src->_touchSettings.moveAble;
+        dst->_touchSettings.horizontalMove = src->_touchSettings.horizontalMove;
+        dst->_touchSettings.verticalMove = src->_touchSettings.verticalMove;
+        dst->_touchSettings.clickAble = src->_touchSettings.clickAble;
+        dst->_touchSettings.touchPriority = src->_touchSettings.touchPriority;
+        dst->_touchSettings.swallowTouches = src->_touchSettings.swallowTouches;
+        dst->_feedback.moveEffect = src->_feedback.moveEffect;
+        dst->_feedback.clickEffect = src->_feedback.clickEffect;
+        dst->_feedback.effectColor = src->_feedback.effectColor;
+        dst->_feedback.effectOpacity = src->_feedback.effectOpacity;
+        dst->_feedback.effectColorEnabled = src->_feedback.effectColorEnabled;
+        dst->_feedback.effectOpacityEnabled = src->_feedback.effectOpacityEnabled;
     }
-    if (src->_customTouchRectOn) dst->setCustomizeTouchRect(src->_customTouchRect, src->_customTouchRectInNodeSpace);
-    dst->_hasSelectedSuffix = src->_hasSelectedSuffix;
-    dst->_selectedSuffix = src->_selectedSuffix;
-    dst->_selectedExtra = src->_selectedExtra;
-    dst->_selectedAsync = false;
-    dst->setIsSelected(src->_selected);
+    if (src->_touchSettings.customTouchRectOn) dst->setCustomizeTouchRect(src->_touchSettings.customTouchRect, src->_touchSettings.customTouchRectInNodeSpace);
+    dst->_feedback.hasSelectedSuffix = src->_feedback.hasSelectedSuffix;
+    dst->_feedback.selectedSuffix = src->_feedback.selectedSuffix;
+    dst->_feedback.selectedExtra = src->_feedback.selectedExtra;
+    dst->_feedback.selectedAsync = false;
+    dst->setIsSelected(src->_touch.selected);
     if (copyAll) {
-        dst->_zoomAble = src->_zoomAble;
-        dst->_zoomMinScale = src->_zoomMinScale;
-        dst->_zoomMaxScale = src->_zoomMaxScale;
-        dst->_rotateAble = src->_rotateAble;
-        dst->_onSelected = src->_onSelected;
+        dst->_touchSettings.zoomAble = src->_touchSettings.zoomAble;
+        dst->_touchSettings.zoomMinScale = src->_touchSettings.zoomMinScale;
+        dst->_touchSettings.zoomMaxScale = src->_touchSettings.zoomMaxScale;
+        dst->_touchSettings.rotateAble = src->_touchSettings.rotateAble;
+        dst->_callbacks.onSelected = src->_callbacks.onSelected;
     }
-    dst->setEnabled(src->_enabled, false);
-    dst->_invisibleTouchAble = src->_invisibleTouchAble;
-    dst->_relativeMove = src->_relativeMove;
-    dst->_userTag = src->_userTag;
+    dst->setEnabled(src->_touchSettings.enabled, false);
+    dst->_touchSettings.invisibleTouchAble = src->_touchSettings.invisibleTouchAble;
+    dst->_touchSettings.relativeMove = src->_touchSettings.relativeMove;
+    dst->_user.userTag = src->_user.userTag;
 }
 
 void QXBase::cloneSubNodes(Node* src, Node* dst, bool copyCallbacks, bool cloneOtherChildren) {
@@ -583,7 +583,7 @@ Action* QXBase::runActionFadeTo(float duration, int opacity, float delaySeconds,
     const bool cascades = node->isCascadeOpacityEnabled();
     Action* own = nullptr;
     if (getQXInstanceType() != QXInstanceTypeLayer || cascades) {
-        own = fadeNodeTo(node, duration, opacity, _savedOpacity, delaySeconds, show, stopFirst);
+        own = fadeNodeTo(node, duration, opacity, _saved.opacity, delaySeconds, show, stopFirst);
     } else if (show && !node->isVisible()) {
         own = node->runAction(engine::Sequence::create(delay(delaySeconds), engine::Show::create()));
     }

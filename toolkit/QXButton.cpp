@@ -1,6 +1,6 @@
 #include "toolkit/QXButton.h"
 
-#include "bridge/QXUtils.h"
+#include "bridge/QXAudioManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Label.h"
@@ -162,7 +162,7 @@ void QXButton::runPressSquash() {
 void QXButton::doEventClick(engine::Node* node, QXTouchEvent* event) {
     // A click during the bounce is dropped entirely: no sound, no callback.
     if (_clickAniType == kClickAniBounce && !playClickAniScale()) return;
-    if (!_clickSoundName.empty()) QXUtils::playEffect(_clickSoundName.c_str(), false, 1.0f);
+    if (!_clickSoundName.empty()) QXAudioManager::playEffect(_clickSoundName.c_str(), false, 1.0f);
     QXSpriteImageView::doEventClick(node, event);
 }
 

@@ -4,8 +4,8 @@
 
 #include "bridge/QXBridgeLog.h"
 #include "bridge/QXUtilsHelpers.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
+#include "engine/platform/Touch.h"
+#include "engine/app/Director.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"

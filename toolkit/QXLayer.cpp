@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Renderer.h"
 
@@ -14,10 +14,6 @@ using engine::Rect;
 using engine::RefPtr;
 using engine::Size;
 using engine::Vec2;
-
-bool QXCaptureFlags::s_isCaptureScreen = false;
-bool QXCaptureFlags::s_isCaptureScreenFrameSize = false;
-Vec2 QXCaptureFlags::s_isCaptureScreenOffset;
 
 namespace {
 

@@ -41,6 +41,9 @@ class QXSkeletonAnimation;
 class QXSprite;
 class QXSpriteImageView;
 
+// A colour or opacity channel as both readers take it from a layout: the low byte of the number.
+constexpr uint8_t layoutByte(int value) { return static_cast<uint8_t>(value & 0xff); }
+
 enum JsonNodeType : int {
     JsonNodeTypeNone = 0,
     JsonNodeTypeLayer = 1,        // QXLayer

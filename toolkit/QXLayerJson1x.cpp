@@ -39,10 +39,24 @@ constexpr TypeName kClassNames[] = {
     {"PageView", JsonNodeTypePageView},
 };
 
-uint8_t lowByte(int value) { return static_cast<uint8_t>(value & 0xff); }
+constexpr auto lowByte = layoutByte;
 
 Color3B readColor(const Json* o, const char* r, const char* g, const char* b) {
     return Color3B(lowByte(Json_getInt(o, r, 255)), lowByte(Json_getInt(o, g, 255)), lowByte(Json_getInt(o, b, 255)));
+}
+
+// The widget's "width" and "height".
+Size optionsSize(const Json* o) { return Size(Json_getFloat(o, "width", 0), Json_getFloat(o, "height", 0)); }
+
+// What sprites and buttons share: colour, opacity, flips and, unless ignored, the size.
+void readSpriteLook(const Json* options, Node* node) {
+    node->setColor(readColor(options, "colorR", "colorG", "colorB"));
+    node->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+        sprite->setFlippedX(jsonGetBool(options, "flipX", false));
+        sprite->setFlippedY(jsonGetBool(options, "flipY", false));
+    }
+    if (!jsonGetBool(options, "ignoreSize", true)) node->setContentSize(optionsSize(options));
 }
 
 // "<member>"."path", or null when the object or its path is absent or empty.
@@ -254,117 +268,133 @@ void QXLayerJson1x::setSpriteImage(Node* node, const char* image) {
     }
 }
 
+// One reader per node kind, then the options every kind has. A label or bitmap-font node of
+// another class is kept as it is.
 Node* QXLayerJson1x::readJsonNodeOptions(const Json* options, Node* node) {
     const JsonNodeType type = getJsonNodeType(Json_getString(options, "classname", nullptr));
-    const float width = Json_getFloat(options, "width", 0);
-    const float height = Json_getFloat(options, "height", 0);
-    const bool ignoreSize = jsonGetBool(options, "ignoreSize", true);
-
     switch (type) {
-    case JsonNodeTypeSprite:
-    case JsonNodeTypeButton: {
-        if (!node) return nullptr;
-        QXBase* base = QXBase::convertToQXBase(node);
-        if (type == JsonNodeTypeSprite) {
-            setSpriteImage(node, filePath(options, "fileNameData"));
-        } else if (base) {
-            if (const char* normal = filePath(options, "normalData")) {
-                base->setNormalFileName(normal);
-                setSpriteImage(node, normal);
-            }
-            if (const char* pressed = filePath(options, "pressedData")) {
-                base->setSelectedFileName(pressed);
-                base->noClickMoveEffect();
-            }
-            if (const char* disabled = filePath(options, "disabledData")) base->setDisabledFileName(disabled);
-            const char* text = Json_getString(options, "text", nullptr);
-            const char* font = Json_getString(options, "fontName", nullptr);
-            auto* button = dynamic_cast<QXButton*>(node);
-            if (button && text && font)
-                button->setTitle(text, font, Json_getFloat(options, "fontSize", 20),
-                                 readColor(options, "textColorR", "textColorG", "textColorB"));
-        }
-        node->setColor(readColor(options, "colorR", "colorG", "colorB"));
-        node->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
-        if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-            sprite->setFlippedX(jsonGetBool(options, "flipX", false));
-            sprite->setFlippedY(jsonGetBool(options, "flipY", false));
-        }
-        if (!ignoreSize) node->setContentSize(Size(width, height));
-        break;
-    }
-    case JsonNodeTypeLayer: {
-        if (!node) return nullptr;
-        node->setContentSize(Size(width, height));
-        if (jsonGetBool(options, "clipAble", false)) {
-            if (auto* layer = dynamic_cast<QXLayer*>(node)) layer->setClipArea(Rect(0, 0, width, height), false);
-        }
-        break;
-    }
+    case JsonNodeTypeSprite: node = readJsonNodeOptionsSprite(options, node); break;
+    case JsonNodeTypeButton: node = readJsonNodeOptionsButton(options, node); break;
+    case JsonNodeTypeLayer: node = readJsonNodeOptionsLayer(options, node); break;
     case JsonNodeTypeScrollView:
     case JsonNodeTypeListView:
-    case JsonNodeTypePageView: {
-        const char* name = Json_getString(options, "name", "");
-        const bool horizontal = Json_getInt(options, "direction", 2) != 1;
-        node = createJsonNodeByType(name ? name : "", type, "", "", horizontal);
-        auto* scroll = dynamic_cast<QXScrollLayer*>(node);
-        if (!scroll) return nullptr;
-        scroll->setContentSize(Size(width, height));
-        if (jsonGetBool(options, "editorClipAble", false)) scroll->setClipArea(Rect::ZERO, false);
-        scroll->setPaged(type == JsonNodeTypePageView);
-        break;
-    }
-    case JsonNodeTypeLabel: {
-        auto* label = dynamic_cast<Label*>(node);
-        if (!label) return node;
-        TTFConfig config = label->getTTFConfig();
-        const float areaWidth = Json_getFloat(options, "areaWidth", 0);
-        const float areaHeight = Json_getFloat(options, "areaHeight", 0);
-        if (areaWidth != 0 && areaHeight != 0)
-            label->setDimensions(std::trunc(areaWidth), std::trunc(areaHeight));
-        const Color3B color = readColor(options, "colorR", "colorG", "colorB");
-        label->setTextColor(Color4B(color.r, color.g, color.b, 255));
-        label->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
-        config.fontSize = std::trunc(Json_getFloat(options, "fontSize", 20));
-        if (const char* font = Json_getString(options, "fontName", nullptr)) config.fontFilePath = font;
-        label->setAlignment(hAlignment(Json_getInt(options, "hAlignment", 1)), label->getVerticalAlignment());
-        label->setAlignment(label->getHorizontalAlignment(), vAlignment(Json_getInt(options, "vAlignment", 1)));
-        if (const char* text = Json_getString(options, "text", nullptr)) label->setString(text);
-        // A font that cannot be loaded leaves the system font, at the size asked for.
-        if (!label->setTTFConfig(config)) label->setSystemFontSize(config.fontSize);
-        break;
-    }
-    case JsonNodeTypeSpine: {
-        const char* property = Json_getString(options, "customProperty", nullptr);
-        JsonPtr custom(property ? Json_create(property) : nullptr);
-        const char* jsonFile = Json_getString(custom.get(), "JsonFile", nullptr);
-        const char* atlasFile = Json_getString(custom.get(), "AtlasFile", nullptr);
-        if (!jsonFile || !atlasFile) return nullptr;
-        const char* name = Json_getString(options, "name", "");
-        node = createJsonNodeByType(name ? name : "", type, jsonFile, atlasFile, false);
-        auto* skeleton = dynamic_cast<QXSkeletonAnimation*>(node);
-        if (!skeleton) return nullptr;
-        if (const char* skin = Json_getString(custom.get(), "Skin", nullptr)) skeleton->setSkin(skin);
-        if (const char* animation = Json_getString(custom.get(), "Animation", nullptr))
-            skeleton->playAnimation(animation, jsonGetBool(custom.get(), "AniLoop", false), 0);
-        break;
-    }
-    case JsonNodeTypeBMFont: {
-        auto* label = dynamic_cast<Label*>(node);
-        if (!label) return node;
-        label->setColor(readColor(options, "colorR", "colorG", "colorB"));
-        label->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
-        if (const char* font = filePath(options, "fileNameData")) label->setBMFontFilePath(font, Vec2::ZERO);
-        const char* text = Json_getString(options, "text", nullptr);
-        label->setString(text ? text : "");
-        if (!ignoreSize) label->setContentSize(Size(width, height));
-        break;
-    }
-    default:
-        break;
+    case JsonNodeTypePageView: node = readJsonNodeOptionsScrollLayer(options, type); break;
+    case JsonNodeTypeLabel:
+        if (auto* label = dynamic_cast<Label*>(node)) {
+            readJsonNodeOptionsLabel(options, label);
+            break;
+        }
+        return node;
+    case JsonNodeTypeSpine: node = readJsonNodeOptionsSpine(options); break;
+    case JsonNodeTypeBMFont:
+        if (auto* label = dynamic_cast<Label*>(node)) {
+            readJsonNodeOptionsBMFont(options, label);
+            break;
+        }
+        return node;
+    default: break;
     }
     if (!node) return nullptr;
+    readJsonNodeOptionsGeneral(options, node, type);
+    return node;
+}
 
+Node* QXLayerJson1x::readJsonNodeOptionsSprite(const Json* options, Node* node) {
+    if (!node) return nullptr;
+    setSpriteImage(node, filePath(options, "fileNameData"));
+    readSpriteLook(options, node);
+    return node;
+}
+
+Node* QXLayerJson1x::readJsonNodeOptionsButton(const Json* options, Node* node) {
+    if (!node) return nullptr;
+    if (QXBase* base = QXBase::convertToQXBase(node)) {
+        if (const char* normal = filePath(options, "normalData")) {
+            base->setNormalFileName(normal);
+            setSpriteImage(node, normal);
+        }
+        if (const char* pressed = filePath(options, "pressedData")) {
+            base->setSelectedFileName(pressed);
+            base->noClickMoveEffect();
+        }
+        if (const char* disabled = filePath(options, "disabledData")) base->setDisabledFileName(disabled);
+        const char* text = Json_getString(options, "text", nullptr);
+        const char* font = Json_getString(options, "fontName", nullptr);
+        auto* button = dynamic_cast<QXButton*>(node);
+        if (button && text && font)
+            button->setTitle(text, font, Json_getFloat(options, "fontSize", 20),
+                             readColor(options, "textColorR", "textColorG", "textColorB"));
+    }
+    readSpriteLook(options, node);
+    return node;
+}
+
+Node* QXLayerJson1x::readJsonNodeOptionsLayer(const Json* options, Node* node) {
+    if (!node) return nullptr;
+    const Size size = optionsSize(options);
+    node->setContentSize(size);
+    if (jsonGetBool(options, "clipAble", false)) {
+        if (auto* layer = dynamic_cast<QXLayer*>(node)) layer->setClipArea(Rect(0, 0, size.width, size.height), false);
+    }
+    return node;
+}
+
+Node* QXLayerJson1x::readJsonNodeOptionsScrollLayer(const Json* options, JsonNodeType type) {
+    const char* name = Json_getString(options, "name", "");
+    const bool horizontal = Json_getInt(options, "direction", 2) != 1;
+    Node* node = createJsonNodeByType(name ? name : "", type, "", "", horizontal);
+    auto* scroll = dynamic_cast<QXScrollLayer*>(node);
+    if (!scroll) return nullptr;
+    scroll->setContentSize(optionsSize(options));
+    if (jsonGetBool(options, "editorClipAble", false)) scroll->setClipArea(Rect::ZERO, false);
+    scroll->setPaged(type == JsonNodeTypePageView);
+    return node;
+}
+
+void QXLayerJson1x::readJsonNodeOptionsLabel(const Json* options, Label* label) {
+    TTFConfig config = label->getTTFConfig();
+    const float areaWidth = Json_getFloat(options, "areaWidth", 0);
+    const float areaHeight = Json_getFloat(options, "areaHeight", 0);
+    if (areaWidth != 0 && areaHeight != 0) label->setDimensions(std::trunc(areaWidth), std::trunc(areaHeight));
+    const Color3B color = readColor(options, "colorR", "colorG", "colorB");
+    label->setTextColor(Color4B(color.r, color.g, color.b, 255));
+    label->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
+    config.fontSize = std::trunc(Json_getFloat(options, "fontSize", 20));
+    if (const char* font = Json_getString(options, "fontName", nullptr)) config.fontFilePath = font;
+    label->setAlignment(hAlignment(Json_getInt(options, "hAlignment", 1)), label->getVerticalAlignment());
+    label->setAlignment(label->getHorizontalAlignment(), vAlignment(Json_getInt(options, "vAlignment", 1)));
+    if (const char* text = Json_getString(options, "text", nullptr)) label->setString(text);
+    // A font that cannot be loaded leaves the system font, at the size asked for.
+    if (!label->setTTFConfig(config)) label->setSystemFontSize(config.fontSize);
+}
+
+Node* QXLayerJson1x::readJsonNodeOptionsSpine(const Json* options) {
+    const char* property = Json_getString(options, "customProperty", nullptr);
+    JsonPtr custom(property ? Json_create(property) : nullptr);
+    const char* jsonFile = Json_getString(custom.get(), "JsonFile", nullptr);
+    const char* atlasFile = Json_getString(custom.get(), "AtlasFile", nullptr);
+    if (!jsonFile || !atlasFile) return nullptr;
+    const char* name = Json_getString(options, "name", "");
+    Node* node = createJsonNodeByType(name ? name : "", JsonNodeTypeSpine, jsonFile, atlasFile, false);
+    auto* skeleton = dynamic_cast<QXSkeletonAnimation*>(node);
+    if (!skeleton) return nullptr;
+    if (const char* skin = Json_getString(custom.get(), "Skin", nullptr)) skeleton->setSkin(skin);
+    if (const char* animation = Json_getString(custom.get(), "Animation", nullptr))
+        skeleton->playAnimation(animation, jsonGetBool(custom.get(), "AniLoop", false), 0);
+    return node;
+}
+
+void QXLayerJson1x::readJsonNodeOptionsBMFont(const Json* options, Label* label) {
+    label->setColor(readColor(options, "colorR", "colorG", "colorB"));
+    label->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
+    if (const char* font = filePath(options, "fileNameData")) label->setBMFontFilePath(font, Vec2::ZERO);
+    const char* text = Json_getString(options, "text", nullptr);
+    label->setString(text ? text : "");
+    if (!jsonGetBool(options, "ignoreSize", true)) label->setContentSize(optionsSize(options));
+}
+
+// Place, scale, turn, tag and visibility; registration under the node's name.
+void QXLayerJson1x::readJsonNodeOptionsGeneral(const Json* options, Node* node, JsonNodeType type) {
     node->setLocalZOrder(Json_getInt(options, "ZOrder", 0));
     node->setPosition(Json_getFloat(options, "x", 0), Json_getFloat(options, "y", 0));
     node->setScaleX(Json_getFloat(options, "scaleX", 1));
@@ -373,8 +403,8 @@ Node* QXLayerJson1x::readJsonNodeOptions(const Json* options, Node* node) {
     node->setRotation(Json_getFloat(options, "rotation", 0));
     node->setTag(Json_getInt(options, "tag", 0));
     node->setVisible(jsonGetBool(options, "visible", true));
-    if (type == JsonNodeTypeSpine && !ignoreSize) {
-        if (auto* skeleton = dynamic_cast<QXSkeletonAnimation*>(node)) skeleton->setTouchAbleSize(Size(width, height));
+    if (type == JsonNodeTypeSpine && !jsonGetBool(options, "ignoreSize", true)) {
+        if (auto* skeleton = dynamic_cast<QXSkeletonAnimation*>(node)) skeleton->setTouchAbleSize(optionsSize(options));
     }
     if (QXBase* base = QXBase::convertToQXBase(node)) base->saveCurrentProperties();
 
@@ -383,7 +413,6 @@ Node* QXLayerJson1x::readJsonNodeOptions(const Json* options, Node* node) {
         addSubNode(name ? name : "", node);
         node->setName(name ? name : "");
     }
-    return node;
 }
 
 // ---------------------------------------------------------------- animations

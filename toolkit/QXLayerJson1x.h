@@ -96,6 +96,15 @@ protected:
     engine::Node* readJsonNode(const engine::Json* widget, engine::Node* node, int depth);
     engine::Node* createAndReadJsonNode(const engine::Json* widget, int depth);
     engine::Node* readJsonNodeOptions(const engine::Json* options, engine::Node* node);
+    // The options of one node kind; null drops the widget.
+    engine::Node* readJsonNodeOptionsSprite(const engine::Json* options, engine::Node* node);
+    engine::Node* readJsonNodeOptionsButton(const engine::Json* options, engine::Node* node);
+    engine::Node* readJsonNodeOptionsLayer(const engine::Json* options, engine::Node* node);
+    engine::Node* readJsonNodeOptionsScrollLayer(const engine::Json* options, JsonNodeType type);
+    void readJsonNodeOptionsLabel(const engine::Json* options, engine::Label* label);
+    engine::Node* readJsonNodeOptionsSpine(const engine::Json* options);
+    void readJsonNodeOptionsBMFont(const engine::Json* options, engine::Label* label);
+    void readJsonNodeOptionsGeneral(const engine::Json* options, engine::Node* node, JsonNodeType type);
     void readAllJsonAnimation(const engine::Json* json);
     void readJsonAnimation(const engine::Json* animation);
     // The node's action over the frames; null without frames.

@@ -51,7 +51,7 @@ constexpr TypeName kCTypes[] = {
     {"GameMapObjectData", JsonNodeTypeTMXTiledMap},
 };
 
-uint8_t lowByte(int value) { return static_cast<uint8_t>(value & 0xff); }
+constexpr auto lowByte = layoutByte;
 
 float roundedFloat(const Json* o, const char* name, float defaultValue) {
     return QXLayerJson2x::roundValue(Json_getFloat(o, name, defaultValue));

@@ -7,7 +7,7 @@
 
 #include "bridge/QXUtilsHelpers.h"
 #include "engine/base/Random.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/RenderTexture.h"

@@ -8,9 +8,9 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ColorActions.h"
 #include "engine/actions/TransformActions.h"
+#include "engine/app/Director.h"
 #include "engine/base/Log.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
+#include "engine/platform/Touch.h"
 #include "engine/scene/LayerColor.h"
 #include "toolkit/QXSprite.h"
 

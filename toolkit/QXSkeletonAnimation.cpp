@@ -9,7 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MissingAsset.h"
 #include "engine/base/Ref.h"
-#include "engine/events/Touch.h"
+#include "engine/platform/Touch.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"

@@ -1,6 +1,6 @@
 #include "toolkit/QXSprite.h"
 
-#include "bridge/QXUtils.h"
+#include "bridge/QXUtilsHelpers.h"
 #include "engine/base/Ref.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/SpriteFrame.h"
@@ -163,7 +163,7 @@ void QXSprite::loadSpriteTextureAddSuffix(const char* suffix, const char* extra,
         return;
     }
     if (_spriteFileName.empty()) return;
-    const std::string name = QXUtils::addFileSuffix(_spriteFileName, suffix, extra ? extra : "");
+    const std::string name = QXUtilsHelpers::addFileSuffix(_spriteFileName, suffix, extra ? extra : "");
     if (name != _spriteFileName) loadSpriteTexture(name, async, true);
 }
 
@@ -174,7 +174,7 @@ void QXSprite::loadSpriteTextureRemoveSuffix(const char* suffix, bool async) {
         return;
     }
     if (_spriteFileName.empty()) return;
-    const std::string name = QXUtils::removeFileSuffix(_spriteFileName, suffix);
+    const std::string name = QXUtilsHelpers::removeFileSuffix(_spriteFileName, suffix);
     if (name != _spriteFileName) loadSpriteTexture(name, async, true);
 }
 
@@ -221,9 +221,9 @@ QXBase* QXSprite::clone(bool copyCallbacks, bool cloneOtherChildren) {
     if (!copy) return nullptr;
     if (_texture) {
         if (_spriteFrame)
-            copy->engine::Sprite::initWithSpriteFrame(_spriteFrame);
+            copy->engine::Sprite::initWithSpriteFrame(_spriteFrame.get());
         else
-            copy->initWithTexture(_texture, _rect, _rectRotated);
+            copy->initWithTexture(_texture.get(), _rect, _rectRotated);
     }
     copySpriteInto(copy, copyCallbacks, cloneOtherChildren);
     return copy;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "bridge/QXUtils.h"
+#include "bridge/QXUtilsHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Ref.h"
 
 QXSpriteAni* QXSpriteAni::create(const char* prefix, int count, int start, int digits, float frameDelay) {
     if (!prefix || count < 1) return nullptr;
-    std::vector<std::string> files = QXUtils::createFileList(prefix, count, start, digits);
+    std::vector<std::string> files = QXUtilsHelpers::createFileList(prefix, count, start, digits);
     if (files.empty()) return nullptr;
     QXSpriteAni* sprite = engine::createObjectWith<QXSpriteAni>(
         [&](QXSpriteAni* s) { return s->initWithFile(files.front(), true); });

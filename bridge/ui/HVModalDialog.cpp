@@ -1,10 +1,10 @@
 #include "bridge/ui/HVModalDialog.h"
 
 #include "bridge/QXBridgeLog.h"
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "bridge/ui/HVToolbar.h"
 #include "engine/actions/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scene/LayerColor.h"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 #include "bridge/ui/HVModalDialogEx.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "toolkit/QXLayerJson.h"
 #include "toolkit/QXSprite.h"

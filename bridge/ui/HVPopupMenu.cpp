@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "toolkit/QXButton.h"
 
 using namespace engine;

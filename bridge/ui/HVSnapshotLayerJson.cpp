@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "bridge/QXBridgeLog.h"
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "bridge/ui/HVToolbar.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"

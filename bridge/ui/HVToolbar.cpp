@@ -1,6 +1,6 @@
 #include "bridge/ui/HVToolbar.h"
 
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "toolkit/QXButton.h"

@@ -10,7 +10,7 @@
 #include "bridge/QXUtilsHelpers.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Transform.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Image.h"

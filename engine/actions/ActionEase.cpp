@@ -4,14 +4,11 @@
 
 namespace engine {
 
-ActionEase::~ActionEase() {
-    if (_inner) _inner->release();
-}
+ActionEase::~ActionEase() = default;
 
 bool ActionEase::init(ActionInterval* action) {
     if (!action || !initWithDuration(action->getDuration())) return false;
-    action->retain();
-    _inner = action;
+    _inner.reset(action);
     return true;
 }
 
@@ -49,21 +46,21 @@ ActionEase* reverseWith(const ActionInterval* inner, Make make) {
 EaseIn* EaseIn::create(ActionInterval* action, float rate) { return createObject<EaseIn>(action, rate); }
 EaseIn* EaseIn::clone() const { return create(_inner->clone(), _rate); }
 ActionEase* EaseIn::reverse() const {
-    return reverseWith(_inner, [this](ActionInterval* r) { return EaseOut::create(r, _rate); });
+    return reverseWith(_inner.get(), [this](ActionInterval* r) { return EaseOut::create(r, _rate); });
 }
 float EaseIn::ease(float t) const { return tween::easeIn(t, _rate); }
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate) { return createObject<EaseOut>(action, rate); }
 EaseOut* EaseOut::clone() const { return create(_inner->clone(), _rate); }
 ActionEase* EaseOut::reverse() const {
-    return reverseWith(_inner, [this](ActionInterval* r) { return EaseIn::create(r, _rate); });
+    return reverseWith(_inner.get(), [this](ActionInterval* r) { return EaseIn::create(r, _rate); });
 }
 float EaseOut::ease(float t) const { return tween::easeOut(t, _rate); }
 
 EaseInOut* EaseInOut::create(ActionInterval* action, float rate) { return createObject<EaseInOut>(action, rate); }
 EaseInOut* EaseInOut::clone() const { return create(_inner->clone(), _rate); }
 ActionEase* EaseInOut::reverse() const {
-    return reverseWith(_inner, [this](ActionInterval* r) { return EaseInOut::create(r, _rate); });
+    return reverseWith(_inner.get(), [this](ActionInterval* r) { return EaseInOut::create(r, _rate); });
 }
 float EaseInOut::ease(float t) const { return tween::easeInOut(t, _rate); }
 
@@ -72,7 +69,7 @@ EaseElasticIn* EaseElasticIn::create(ActionInterval* action, float period) {
 }
 EaseElasticIn* EaseElasticIn::clone() const { return create(_inner->clone(), _period); }
 ActionEase* EaseElasticIn::reverse() const {
-    return reverseWith(_inner, [this](ActionInterval* r) { return EaseElasticOut::create(r, _period); });
+    return reverseWith(_inner.get(), [this](ActionInterval* r) { return EaseElasticOut::create(r, _period); });
 }
 float EaseElasticIn::ease(float t) const { return tween::elasticEaseIn(t, _period); }
 
@@ -81,7 +78,7 @@ EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period) {
 }
 EaseElasticOut* EaseElasticOut::clone() const { return create(_inner->clone(), _period); }
 ActionEase* EaseElasticOut::reverse() const {
-    return reverseWith(_inner, [this](ActionInterval* r) { return EaseElasticIn::create(r, _period); });
+    return reverseWith(_inner.get(), [this](ActionInterval* r) { return EaseElasticIn::create(r, _period); });
 }
 float EaseElasticOut::ease(float t) const { return tween::elasticEaseOut(t, _period); }
 
@@ -90,7 +87,7 @@ EaseElasticInOut* EaseElasticInOut::create(ActionInterval* action, float period)
 }
 EaseElasticInOut* EaseElasticInOut::clone() const { return create(_inner->clone(), _period); }
 ActionEase* EaseElasticInOut::reverse() const {
-    return reverseWith(_inner, [this](ActionInterval* r) { return EaseElasticInOut::create(r, _period); });
+    return reverseWith(_inner.get(), [this](ActionInterval* r) { return EaseElasticInOut::create(r, _period); });
 }
 float EaseElasticInOut::ease(float t) const { return tween::elasticEaseInOut(t, _period); }
 
@@ -98,7 +95,7 @@ float EaseElasticInOut::ease(float t) const { return tween::elasticEaseInOut(t, 
     Name* Name::create(ActionInterval* action) { return createObject<Name>(action); }           \
     Name* Name::clone() const { return create(_inner->clone()); }                               \
     ActionEase* Name::reverse() const {                                                          \
-        return reverseWith(_inner, [](ActionInterval* r) { return Reverse::create(r); });       \
+        return reverseWith(_inner.get(), [](ActionInterval* r) { return Reverse::create(r); });       \
     }                                                                                            \
     float Name::ease(float t) const { return tween::Curve(t); }
 

@@ -11,7 +11,7 @@ class ActionEase : public ActionInterval {
 public:
     ~ActionEase() override;
 
-    ActionInterval* getInnerAction() const { return _inner; }
+    ActionInterval* getInnerAction() const { return _inner.get(); }
     ActionEase* clone() const override = 0;
     ActionEase* reverse() const override = 0;
     void startWithTarget(Node* target) override;
@@ -23,7 +23,7 @@ public:
     bool init(ActionInterval* action);
 
 protected:
-    ActionInterval* _inner = nullptr;  // retained
+    RefPtr<ActionInterval> _inner;
 };
 
 // The generic eases with a rate: t^rate, t^(1/rate), and t^rate on each half.

@@ -1,6 +1,7 @@
 #include "engine/base/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -73,6 +74,17 @@ std::string stringFormat(const char* format, ...) {
     std::string out = stringFormatV(format, args);
     va_end(args);
     return out;
+}
+
+bool contractBroken(const char* condition, const char* function, const std::string& message) {
+    logMessage(LogPriority::Debug, "engine", std::string(function) + ": " + message);
+#ifndef NDEBUG
+    logMessage(LogPriority::Error, "engine", std::string("broken contract: ") + condition);
+    std::abort();
+#else
+    (void)condition;
+#endif
+    return false;
 }
 
 }  // namespace engine

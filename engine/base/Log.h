@@ -22,9 +22,20 @@ void logFormatV(LogPriority priority, const char* tag, const char* format, va_li
 std::string stringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string stringFormatV(const char* format, va_list args);
 
+// Reports a broken contract for ENGINE_ASSERT: logs it as ENGINE_LOG does, then stops a debug
+// build. Returns false.
+bool contractBroken(const char* condition, const char* function, const std::string& message);
+
 }  // namespace engine
 
 // The engine's own diagnostics: tag "engine", debug priority, "function: message".
 #define ENGINE_LOG(...) \
     ::engine::logMessage(::engine::LogPriority::Debug, "engine", \
                          std::string(__func__) + ": " + ::engine::stringFormat(__VA_ARGS__))
+
+// A contract the caller broke (a programming error such as a child that already has a parent or a
+// null scene; bad data is a plain log line). Its value is the condition's, so the caller refuses
+// with it: if (!ENGINE_ASSERT(scene, "refused: null scene")) return;. A debug build stops at a
+// broken one; a release build logs it ("function: message", tag "engine") and goes on.
+#define ENGINE_ASSERT(condition, ...) \
+    (static_cast<bool>(condition) || ::engine::contractBroken(#condition, __func__, ::engine::stringFormat(__VA_ARGS__)))

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/XmlText.h"
 #include "engine/data/Base64.h"
-#include "engine/data/XmlText.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {

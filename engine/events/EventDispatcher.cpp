@@ -9,8 +9,7 @@
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/events/EventTouch.h"
-#include "engine/platform/Director.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -211,7 +210,7 @@ void EventDispatcher::collectDrawOrder(Node* node, uint64_t& counter, DrawOrder&
 void EventDispatcher::buildDrawOrder(DrawOrder& order) const {
     order.built = true;
     uint64_t counter = 0;
-    if (Scene* scene = Director::getInstance()->getRunningScene()) collectDrawOrder(scene, counter, order);
+    if (Node* root = _sceneRoot ? _sceneRoot() : nullptr) collectDrawOrder(root, counter, order);
 }
 
 // A snapshot: the dispatch walks it while callbacks change the real lists.

@@ -54,6 +54,10 @@ public:
     void setEnabled(bool enabled) { _enabled = enabled; }
     bool isEnabled() const { return _enabled; }
 
+    // The root whose draw order ranks the scene-graph listeners (the running scene), given by the
+    // one who runs the scenes; without one they are asked in registration order.
+    void setSceneRoot(std::function<Node*()> root) { _sceneRoot = std::move(root); }
+
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 
@@ -85,6 +89,7 @@ private:
     std::unordered_map<std::string, ListenerList> _listeners;
     std::unordered_map<const Node*, std::vector<EventListener*>> _nodeListeners;
     std::vector<EventListener*> _releaseAfterDispatch;
+    std::function<Node*()> _sceneRoot;
     int _dispatchDepth = 0;
     uint64_t _nextArrival = 1;
     bool _enabled = true;

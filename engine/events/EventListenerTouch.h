@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/events/EventListener.h"
-#include "engine/events/Touch.h"
+#include "engine/platform/Touch.h"
 
 namespace engine {
 

@@ -4,9 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/InputDispatch.h"
+#include "engine/platform/Touch.h"
 
 namespace engine {
 
@@ -62,7 +60,7 @@ void GLView::updateDesignResolution() {
     _designResolutionSize = design;
     float vpW = design.width * sx, vpH = design.height * sy;
     _viewPortRect = Rect((_frameSize.width - vpW) / 2, (_frameSize.height - vpH) / 2, vpW, vpH);
-    Director::getInstance()->onDesignResolutionChanged();
+    if (_designResolutionListener) _designResolutionListener();
 }
 
 Size GLView::getVisibleSize() const {
@@ -144,7 +142,7 @@ void GLView::handleTouches(TouchPhase phase, int num, const int ids[], const flo
         }
     }
     int code = phase == TouchPhase::Began ? 0 : phase == TouchPhase::Moved ? 1 : phase == TouchPhase::Ended ? 2 : 3;
-    dispatchTouchEvent(code, batch);
+    if (_touchHandler) _touchHandler(code, batch);
     for (Touch* t : batch) t->release();
 }
 
@@ -160,7 +158,11 @@ void GLView::cancelAllTouches() {
     if (!ids.empty()) handleTouchesCancel(static_cast<int>(ids.size()), ids.data(), xs.data(), ys.data());
 }
 
-void GLView::handleBackKey(bool pressed) { dispatchKeyEvent(InputKey::Back, pressed); }
-void GLView::handleMenuKey(bool pressed) { dispatchKeyEvent(InputKey::Menu, pressed); }
+void GLView::handleBackKey(bool pressed) {
+    if (_keyHandler) _keyHandler(InputKey::Back, pressed);
+}
+void GLView::handleMenuKey(bool pressed) {
+    if (_keyHandler) _keyHandler(InputKey::Menu, pressed);
+}
 
 }  // namespace engine

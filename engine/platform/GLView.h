@@ -1,7 +1,9 @@
 #pragma once
 // The window the game draws into: frame size in pixels, the design resolution and its policy,
 // and the entry points through which the host (and tests) inject touches and keys in screen
-// coordinates (pixels, origin top-left).
+// coordinates (pixels, origin top-left). The view calls nobody above it: whoever runs the frames
+// (the Director) installs what it tells of a changed resolution and where its input goes.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 namespace engine {
 
 class Touch;
+
+enum class InputKey { Back, Menu };
 
 enum class ResolutionPolicy {
     EXACT_FIT,     // stretch both axes to the frame
@@ -70,6 +74,17 @@ public:
 
     void end() {}
 
+    // Told after the design resolution or the frame size changed.
+    void setDesignResolutionListener(std::function<void()> listener) { _designResolutionListener = std::move(listener); }
+    // Where input goes: a batch of touches (code 0 began, 1 moved, 2 ended, 3 cancelled), a key
+    // pressed or released. Without handlers the view keeps its touches and drops the events.
+    using TouchHandler = std::function<void(int code, const std::vector<Touch*>& touches)>;
+    using KeyHandler = std::function<void(InputKey key, bool pressed)>;
+    void setInputHandlers(TouchHandler touches, KeyHandler keys) {
+        _touchHandler = std::move(touches);
+        _keyHandler = std::move(keys);
+    }
+
 private:
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
     void handleTouches(TouchPhase phase, int num, const int ids[], const float xs[], const float ys[]);
@@ -83,6 +98,9 @@ private:
     float _scaleX = 1, _scaleY = 1;
     Rect _viewPortRect;
     std::vector<std::pair<int, Touch*>> _touches;  // retained, in the order they began
+    std::function<void()> _designResolutionListener;
+    TouchHandler _touchHandler;
+    KeyHandler _keyHandler;
 };
 
 }  // namespace engine

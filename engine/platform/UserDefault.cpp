@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/data/XmlText.h"
+#include "engine/base/XmlText.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {

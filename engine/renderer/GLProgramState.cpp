@@ -6,7 +6,6 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -43,22 +42,15 @@ void GLProgramState::removeSharedStates() {
 
 bool GLProgramState::init(GLProgram* program) {
     if (!program) return false;
-    program->retain();
-    _program = program;
+    _program.reset(program);
     return true;
 }
 
-GLProgramState::~GLProgramState() {
-    for (Uniform& u : _uniforms)
-        if (u.texture) u.texture->release();
-    if (_program) _program->release();
-}
+GLProgramState::~GLProgramState() = default;
 
 void GLProgramState::setGLProgram(GLProgram* program) {
     if (!program || program == _program) return;
-    program->retain();
-    _program->release();
-    _program = program;
+    _program.reset(program);
     for (Uniform& u : _uniforms) u.location = _program->getUniformLocation(u.name);
 }
 
@@ -114,9 +106,7 @@ void GLProgramState::setUniformMat4(const std::string& name, const Mat4& value) 
 }
 
 void GLProgramState::setTexture(Uniform& u, Texture2D* texture, GLuint name) {
-    if (texture) texture->retain();
-    if (u.texture) u.texture->release();
-    u.texture = texture;
+    u.texture.reset(texture);
     u.textureName = name;
 }
 
@@ -162,12 +152,6 @@ void GLProgramState::applyUniforms() {
         }
     }
     if (boundExtraTexture) glActiveTexture(GL_TEXTURE0);
-}
-
-// Node keeps its program state behind a plain Ref holder so that Node.cpp needs no renderer headers.
-void Node::setGLProgramState(GLProgramState* state) {
-    _glProgramStateHolder.reset(state);
-    _glProgramState = state;
 }
 
 }  // namespace engine

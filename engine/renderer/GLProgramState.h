@@ -37,7 +37,7 @@ public:
     bool init(GLProgram* program);
     ~GLProgramState() override;
 
-    GLProgram* getGLProgram() const { return _program; }
+    GLProgram* getGLProgram() const { return _program.get(); }
     // Another program; the values set so far are kept and looked up again in it.
     void setGLProgram(GLProgram* program);
 
@@ -73,13 +73,13 @@ private:
         float f[16] = {};
         int i = 0;
         GLuint textureName = 0;
-        Texture2D* texture = nullptr;  // retained
+        RefPtr<Texture2D> texture;
         int unit = 0;
     };
     Uniform& uniformFor(const std::string& name, UniformType type);
     void setTexture(Uniform& u, Texture2D* texture, GLuint name);
 
-    GLProgram* _program = nullptr;  // retained
+    RefPtr<GLProgram> _program;
     std::vector<Uniform> _uniforms;
     int _nextTextureUnit = 1;
 };

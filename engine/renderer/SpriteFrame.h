@@ -49,7 +49,7 @@ public:
     const std::string& getTextureFilename() const { return _textureFilename; }
 
 private:
-    Texture2D* _texture = nullptr;  // retained
+    RefPtr<Texture2D> _texture;
     std::string _textureFilename;
     Rect _rect;
     bool _rotated = false;

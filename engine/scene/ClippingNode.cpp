@@ -48,11 +48,7 @@ ClippingNode* ClippingNode::create(Node* stencil) { return createObject<Clipping
 ClippingNode::ClippingNode() = default;
 
 ClippingNode::~ClippingNode() {
-    if (_stencil) {
-        _stencil->setParent(nullptr);
-        _stencil->release();
-    }
-    if (_alphaTestState) _alphaTestState->release();
+    if (_stencil) _stencil->setParent(nullptr);
 }
 
 bool ClippingNode::init() { return init(nullptr); }
@@ -67,20 +63,17 @@ bool ClippingNode::init(Node* stencil) {
 
 void ClippingNode::setStencil(Node* stencil) {
     if (stencil == _stencil) return;
-    if (stencil && stencil->getParent() && stencil->getParent() != this) {
-        ENGINE_LOG("refused: the stencil already has a parent");
+    if (!ENGINE_ASSERT(!stencil || !stencil->getParent() || stencil->getParent() == this,
+                       "refused: the stencil already has a parent"))
         return;
-    }
-    if (stencil) stencil->retain();
     if (_stencil) {
         if (_running) {
             _stencil->onExitTransitionDidStart();
             _stencil->onExit();
         }
         _stencil->setParent(nullptr);
-        _stencil->release();
     }
-    _stencil = stencil;
+    _stencil.reset(stencil);
     if (_stencil) {
         _stencil->setParent(this);
         if (_running) {
@@ -97,8 +90,7 @@ void ClippingNode::setAlphaThreshold(float threshold) {
         GLProgram* program =
             GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MVP);
         if (!program) return;  // logged by the cache; the stencil then counts every pixel
-        _alphaTestState = GLProgramState::create(program);
-        _alphaTestState->retain();
+        _alphaTestState.reset(GLProgramState::create(program));
     }
     _alphaTestState->setUniformFloat(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE, _alphaThreshold);
 }
@@ -183,7 +175,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 void ClippingNode::visitStencil(Renderer* renderer, uint32_t flags) {
     if (_alphaThreshold < 1.0f && _alphaTestState) {
         // The commands keep the state they were queued with; the nodes get theirs back at once.
-        ProgramSwap swap(_stencil, _alphaTestState);
+        ProgramSwap swap(_stencil.get(), _alphaTestState.get());
         _stencil->visit(renderer, _modelViewTransform, flags);
     } else {
         _stencil->visit(renderer, _modelViewTransform, flags);

@@ -37,7 +37,7 @@ public:
     bool init() override;
     virtual bool init(Node* stencil);
 
-    Node* getStencil() const { return _stencil; }
+    Node* getStencil() const { return _stencil.get(); }
     // Retained; null removes the stencil.
     virtual void setStencil(Node* stencil);
     bool hasContent() const { return !_children.empty(); }
@@ -69,10 +69,10 @@ private:
     void onAfterVisit();
     void visitStencil(Renderer* renderer, uint32_t flags);
 
-    Node* _stencil = nullptr;  // retained
+    RefPtr<Node> _stencil;
     float _alphaThreshold = 1.0f;
     bool _inverted = false;
-    GLProgramState* _alphaTestState = nullptr;  // retained; created when a threshold below 1 is first used
+    RefPtr<GLProgramState> _alphaTestState;  // created when a threshold below 1 is first used
 
     // Render time: the stencil bit this node uses while its passes run (-1 when it clips nothing).
     int _layer = -1;

@@ -124,9 +124,7 @@ Label::Label() {
     _cascadeOpacityEnabled = true;
 }
 
-Label::~Label() {
-    if (_fontAtlas) _fontAtlas->release();
-}
+Label::~Label() = default;
 
 bool Label::init() {
     if (!Node::init()) return false;
@@ -150,11 +148,7 @@ FontAtlas* Label::systemFontAtlas(float size, int outline) const {
 
 bool Label::setFontAtlas(FontAtlas* atlas, LabelType type) {
     if (!atlas) return false;
-    if (atlas != _fontAtlas) {
-        atlas->retain();
-        if (_fontAtlas) _fontAtlas->release();
-        _fontAtlas = atlas;
-    }
+    _fontAtlas.reset(atlas);
     _labelType = type;
     if (!_blendFuncSet) _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     return true;
@@ -173,8 +167,7 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
         if (atlas) {
             setFontAtlas(atlas, LabelType::SYSTEM_FONT);
         } else if (_fontAtlas) {
-            _fontAtlas->release();
-            _fontAtlas = nullptr;
+            _fontAtlas.reset();
         }
         updateContent();
         return atlas != nullptr;
@@ -205,8 +198,7 @@ void Label::setSystemFontName(const std::string& fontName) {
     _ttfConfig.fontFilePath.clear();
     _labelType = LabelType::SYSTEM_FONT;
     if (_fontAtlas) {
-        _fontAtlas->release();
-        _fontAtlas = nullptr;
+        _fontAtlas.reset();
     }
     updateContent();
 }
@@ -216,8 +208,7 @@ void Label::setSystemFontSize(float fontSize) {
     if (_labelType != LabelType::SYSTEM_FONT) return;
     _ttfConfig.fontSize = fontSize;
     if (_fontAtlas) {
-        _fontAtlas->release();
-        _fontAtlas = nullptr;
+        _fontAtlas.reset();
     }
     updateContent();
 }
@@ -250,8 +241,7 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
     _outlineEnabled = _ttfConfig.outlineSize > 0;
     if (_outlineEnabled != wasEnabled || outlineSize > 0) {
         if (_fontAtlas) {
-            _fontAtlas->release();
-            _fontAtlas = nullptr;
+            _fontAtlas.reset();
         }
         updateContent();
     }
@@ -272,8 +262,7 @@ void Label::disableEffect() {
         _outlineEnabled = false;
         _ttfConfig.outlineSize = 0;
         if (_fontAtlas && _labelType != LabelType::BMFONT) {
-            _fontAtlas->release();
-            _fontAtlas = nullptr;
+            _fontAtlas.reset();
         }
         updateContent();
     }

@@ -166,7 +166,7 @@ protected:
     bool hasOwnLetterSprite(size_t index) const;
 
     LabelType _labelType = LabelType::SYSTEM_FONT;
-    FontAtlas* _fontAtlas = nullptr;  // retained
+    RefPtr<FontAtlas> _fontAtlas;
     TTFConfig _ttfConfig;
     std::string _bmFontPath;
     std::string _systemFontName;

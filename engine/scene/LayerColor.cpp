@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/platform/Director.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -33,7 +33,7 @@ LayerColor::LayerColor() {
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    Size win = Director::getInstance()->getWinSize();
+    Size win = SceneHost::get()->getWinSize();
     return initWithColor(color, win.width, win.height);
 }
 

@@ -7,24 +7,20 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
+#include "engine/platform/Touch.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
 uint64_t Node::s_globalOrderOfArrival = 1;
 
-Node::Node() {
-    Director* director = Director::getInstance();
-    _scheduler = director->getScheduler();
-    _scheduler->retain();
-    _actionManager = director->getActionManager();
-    _actionManager->retain();
-    _eventDispatcher = director->getEventDispatcher();
-    _eventDispatcher->retain();
-}
+Node::Node()
+    : _scheduler(NodeServices::get().scheduler),
+      _actionManager(NodeServices::get().actionManager),
+      _eventDispatcher(NodeServices::get().eventDispatcher) {}
 
 Node::~Node() {
     // Nothing may call back into a freed node: drop its timers, actions and listeners.
@@ -35,10 +31,6 @@ Node::~Node() {
         child->_parent = nullptr;
         child->release();
     }
-    if (_userObject) _userObject->release();
-    _eventDispatcher->release();
-    _actionManager->release();
-    _scheduler->release();
 }
 
 Node* Node::create() { return createObject<Node>(); }
@@ -144,11 +136,9 @@ void Node::setVisible(bool visible) {
     if (visible) markTransformDirty();
 }
 
-void Node::setUserObject(Ref* object) {
-    if (object) object->retain();
-    if (_userObject) _userObject->release();
-    _userObject = object;
-}
+void Node::setUserObject(Ref* object) { _userObject.reset(object); }
+
+void Node::setGLProgramState(GLProgramState* state) { _glProgramState.reset(state); }
 
 // ---------------------------------------------------------------- transforms
 
@@ -218,20 +208,14 @@ void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder,
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child) return;
-    if (child->_parent) {
-        ENGINE_LOG("refused: the child already has a parent");
-        return;
-    }
+    if (!ENGINE_ASSERT(!child->_parent, "refused: the child already has a parent")) return;
     child->_tag = tag;
     insertChild(child, localZOrder);
 }
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!child) return;
-    if (child->_parent) {
-        ENGINE_LOG("refused: the child already has a parent");
-        return;
-    }
+    if (!ENGINE_ASSERT(!child->_parent, "refused: the child already has a parent")) return;
     child->_name = name;
     insertChild(child, localZOrder);
 }
@@ -504,9 +488,7 @@ SchedulerFunc whileAlive(Node* node, const SchedulerFunc& callback) {
 void Node::setScheduler(Scheduler* scheduler) {
     if (!scheduler || scheduler == _scheduler) return;
     _scheduler->unscheduleAllForTarget(this);
-    scheduler->retain();
-    _scheduler->release();
-    _scheduler = scheduler;
+    _scheduler.reset(scheduler);
 }
 
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
@@ -557,9 +539,7 @@ void Node::unscheduleAllCallbacks() { _scheduler->unscheduleAllForTarget(this); 
 void Node::setActionManager(ActionManager* manager) {
     if (!manager || manager == _actionManager) return;
     _actionManager->removeAllActionsFromTarget(this);
-    manager->retain();
-    _actionManager->release();
-    _actionManager = manager;
+    _actionManager.reset(manager);
 }
 
 Action* Node::runAction(Action* action) {

@@ -115,7 +115,7 @@ public:
     void* getUserData() const { return _userData; }
     // Retained while set.
     void setUserObject(Ref* object);
-    Ref* getUserObject() const { return _userObject; }
+    Ref* getUserObject() const { return _userObject.get(); }
 
     // --- children
     virtual void addChild(Node* child);
@@ -209,12 +209,12 @@ public:
     // The model-view used in the last visit.
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 
-    // Program used by drawing nodes, retained here. Defined beside GLProgramState.
+    // Program used by drawing nodes, retained here.
     void setGLProgramState(GLProgramState* state);
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
 
     // --- scheduling (targets this node; paused while the node is not running)
-    Scheduler* getScheduler() const { return _scheduler; }
+    Scheduler* getScheduler() const { return _scheduler.get(); }
     virtual void setScheduler(Scheduler* scheduler);
     void scheduleUpdate();
     void scheduleUpdateWithPriority(int priority);
@@ -239,7 +239,7 @@ public:
     virtual void update(float dt) {}
 
     // --- actions
-    ActionManager* getActionManager() const { return _actionManager; }
+    ActionManager* getActionManager() const { return _actionManager.get(); }
     virtual void setActionManager(ActionManager* manager);
     Action* runAction(Action* action);
     void stopAllActions();
@@ -250,7 +250,7 @@ public:
     size_t getNumberOfRunningActions() const;
     size_t getNumberOfRunningActionsByTag(int tag) const;
 
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
 
 protected:
     void insertChild(Node* child, int z);
@@ -282,7 +282,7 @@ protected:
     int _tag = INVALID_TAG;
     std::string _name;
     void* _userData = nullptr;
-    Ref* _userObject = nullptr;
+    RefPtr<Ref> _userObject;
 
     Node* _parent = nullptr;
     std::vector<Node*> _children;
@@ -300,11 +300,10 @@ protected:
     bool _contentSizeDirty = true;
     unsigned short _cameraMask = 1;
 
-    GLProgramState* _glProgramState = nullptr;
-    RefPtr<Ref> _glProgramStateHolder;  // keeps _glProgramState alive
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    RefPtr<GLProgramState> _glProgramState;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
 
 private:
     static uint64_t s_globalOrderOfArrival;

@@ -100,9 +100,7 @@ RefPtr<Image> ParticleSystem::decodeEmbeddedImage(const std::string& data, const
 
 ParticleSystem::ParticleSystem() = default;
 
-ParticleSystem::~ParticleSystem() {
-    if (_texture) _texture->release();
-}
+ParticleSystem::~ParticleSystem() = default;
 
 // ------------------------------------------------------------------------------------- set-up
 
@@ -243,10 +241,7 @@ void ParticleSystem::setTotalParticles(int totalParticles) {
 }
 
 void ParticleSystem::setTexture(Texture2D* texture) {
-    if (texture == _texture) return;
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
+    _texture.reset(texture);
 }
 
 BlendFunc ParticleSystem::effectiveBlendFunc() const {

@@ -183,7 +183,7 @@ public:
 
     // ---- picture
     virtual void setTexture(Texture2D* texture);
-    Texture2D* getTexture() const { return _texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
     void setBlendFunc(const BlendFunc& blend) { _blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
     // The file the system was made from ("" when none).
@@ -227,7 +227,7 @@ protected:
     float _startRadius = 0, _startRadiusVar = 0, _endRadius = 0, _endRadiusVar = 0;
     float _rotatePerSecond = 0, _rotatePerSecondVar = 0;
 
-    Texture2D* _texture = nullptr;  // retained
+    RefPtr<Texture2D> _texture;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
 };
 

@@ -110,7 +110,7 @@ void ParticleSystemQuad::updateParticleQuads() {
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     (void)flags;
     if (_quadCount == 0 || !_texture) return;
-    _command.init(_globalZOrder, _texture, getGLProgramState(), effectiveBlendFunc(), _quads.data(),
+    _command.init(_globalZOrder, _texture.get(), getGLProgramState(), effectiveBlendFunc(), _quads.data(),
                   static_cast<size_t>(_quadCount), transform);
     renderer->addCommand(&_command);
 }

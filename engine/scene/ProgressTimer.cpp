@@ -41,9 +41,7 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
 
 ProgressTimer::ProgressTimer() = default;
 
-ProgressTimer::~ProgressTimer() {
-    if (_sprite) _sprite->release();
-}
+ProgressTimer::~ProgressTimer() = default;
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {
     if (!sprite || !Node::init()) return false;
@@ -63,9 +61,7 @@ void ProgressTimer::setPercentage(float percentage) {
 
 void ProgressTimer::setSprite(Sprite* sprite) {
     if (!sprite || sprite == _sprite) return;
-    sprite->retain();
-    if (_sprite) _sprite->release();
-    _sprite = sprite;
+    _sprite.reset(sprite);
     setContentSize(sprite->getContentSize());
 }
 

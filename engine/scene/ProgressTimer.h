@@ -43,7 +43,7 @@ public:
     // 0..100 (clamped); 0 at creation.
     float getPercentage() const override { return _percentage; }
     void setPercentage(float percentage) override;
-    Sprite* getSprite() const { return _sprite; }
+    Sprite* getSprite() const { return _sprite.get(); }
     // Retained; the content size becomes the sprite's. Null is ignored.
     void setSprite(Sprite* sprite);
     // Clamped to the unit square; (0.5, 0.5) at creation.
@@ -69,7 +69,7 @@ private:
 
     Type _type = Type::RADIAL;
     float _percentage = 0;
-    Sprite* _sprite = nullptr;  // retained
+    RefPtr<Sprite> _sprite;
     Vec2 _midpoint{0.5f, 0.5f};
     Vec2 _barChangeRate{1, 1};
     bool _reverseDirection = false;

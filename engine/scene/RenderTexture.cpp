@@ -1,12 +1,12 @@
 #include "engine/scene/RenderTexture.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/scene/SceneHost.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {
@@ -33,17 +33,13 @@ RenderTexture::~RenderTexture() {
     bool queued = false;
     for (const Pass& p : _passes) queued = queued || p.queued;
     if (queued) {
-        Renderer* renderer = Director::getInstance()->getRenderer();
+        Renderer* renderer = SceneHost::get()->getRenderer();
         if (renderer && !renderer->isRendering())
             renderer->render();
         else if (renderer)
             ENGINE_LOG("destroyed while the renderer executes its drawing");
     }
-    if (_sprite) {
-        _sprite->setParent(nullptr);
-        _sprite->release();
-    }
-    if (_frameBuffer) _frameBuffer->release();
+    if (_sprite) _sprite->setParent(nullptr);
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat, GLuint depthStencilFormat) {
@@ -73,13 +69,11 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat, G
     }
     Sprite* sprite = Sprite::createWithTexture(fb->getTexture());
     if (!sprite) return false;
-    fb->retain();
-    _frameBuffer = fb;
+    _frameBuffer.reset(fb);
     // Framebuffer textures hold their bottom row first.
     sprite->setFlippedY(true);
-    sprite->retain();
     sprite->setParent(this);
-    _sprite = sprite;
+    _sprite.reset(sprite);
     return true;
 }
 
@@ -96,7 +90,7 @@ RenderTexture::Pass* RenderTexture::acquirePass() {
 }
 
 void RenderTexture::beginPass(GLbitfield clearMask, const Color4F& color, float depth, int stencil) {
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     if (!renderer) {
         ENGINE_LOG("no renderer: nothing is drawn");
         return;
@@ -114,7 +108,7 @@ void RenderTexture::beginPass(GLbitfield clearMask, const Color4F& color, float 
     pass->group.init(_globalZOrder);
     renderer->addCommand(&pass->group);
     renderer->pushGroup(&pass->group);
-    FrameBuffer* fb = _frameBuffer;
+    FrameBuffer* fb = _frameBuffer.get();
     pass->begin.init(_globalZOrder, [renderer, fb, pass, clearMask, color, depth, stencil] {
         // The screen's scissor box means nothing here; clipping nodes inside set their own.
         pass->scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
@@ -150,7 +144,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 }
 
 void RenderTexture::end() {
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     Pass* pass = _openPass;
     if (!renderer || !pass) {
         if (renderer) ENGINE_LOG("end without begin");
@@ -188,7 +182,7 @@ void RenderTexture::clearStencil(int stencilValue) {
 
 Image* RenderTexture::newImage() {
     if (_openPass) ENGINE_LOG("read back between begin and end: the open drawing is not included");
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     if (renderer && !renderer->isRendering()) renderer->render();
     return _frameBuffer->newImage();
 }
@@ -214,7 +208,7 @@ void RenderTexture::visitOwnContent(Renderer* renderer, const Mat4& transform, u
 
 // Touch listeners on the picture rank where it is drawn.
 void RenderTexture::appendOwnContentNodes(std::vector<Node*>& out) const {
-    if (_sprite) out.push_back(_sprite);
+    if (_sprite) out.push_back(_sprite.get());
 }
 
 // The sprite is no child, but it runs (its actions, such as fades) with the node.

@@ -69,8 +69,8 @@ public:
     // FileUtils' writable folder. isRGBA false drops the alpha channel of a PNG.
     bool saveToFile(const std::string& path, bool isRGBA = true);
 
-    Sprite* getSprite() const { return _sprite; }
-    FrameBuffer* getFrameBuffer() const { return _frameBuffer; }
+    Sprite* getSprite() const { return _sprite.get(); }
+    FrameBuffer* getFrameBuffer() const { return _frameBuffer.get(); }
     int getPixelsWide() const;
     int getPixelsHigh() const;
 
@@ -98,8 +98,8 @@ private:
     void beginPass(GLbitfield clearMask, const Color4F& color, float depth, int stencil);
     Pass* acquirePass();
 
-    FrameBuffer* _frameBuffer = nullptr;  // retained
-    Sprite* _sprite = nullptr;            // retained; its parent is this node, but it is no child
+    RefPtr<FrameBuffer> _frameBuffer;
+    RefPtr<Sprite> _sprite;  // its parent is this node, but it is no child
     std::deque<Pass> _passes;             // stable addresses
     Pass* _openPass = nullptr;
 };

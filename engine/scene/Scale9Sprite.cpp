@@ -82,9 +82,7 @@ Scale9Sprite* Scale9Sprite::createWithTexture(Texture2D* texture, const Rect& re
 
 Scale9Sprite::Scale9Sprite() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
 
-Scale9Sprite::~Scale9Sprite() {
-    if (_texture) _texture->release();
-}
+Scale9Sprite::~Scale9Sprite() = default;
 
 // ------------------------------------------------------------------------------------- initialisers
 
@@ -135,9 +133,7 @@ bool Scale9Sprite::initWithSpriteFrameName(const std::string& name, const Rect& 
 
 bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!texture || !init()) return false;
-    texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
+    _texture.reset(texture);
     Size textureSize = texture->getContentSize();
     _rect = (rect.size.width > 0 && rect.size.height > 0) ? rect : Rect(0, 0, textureSize.width, textureSize.height);
     _rotated = rotated;
@@ -260,7 +256,7 @@ void Scale9Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flag
     (void)flags;
     if (_quadsDirty) rebuildQuads();
     if (_quads.empty()) return;
-    _command.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _quads.data(), _quads.size(), transform);
+    _command.init(_globalZOrder, _texture.get(), getGLProgramState(), _blendFunc, _quads.data(), _quads.size(), transform);
     renderer->addCommand(&_command);
 }
 

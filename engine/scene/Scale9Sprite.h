@@ -86,7 +86,7 @@ public:
     void setBlendFunc(const BlendFunc& blend);
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 
-    Texture2D* getTexture() const { return _texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
     // The picture's rectangle in its texture.
     const Rect& getTextureRect() const { return _rect; }
     // The quads as drawn, in node space (valid after a draw).
@@ -99,7 +99,7 @@ protected:
     void rebuildQuads();
     Vec2 texCoordOf(float pictureX, float pictureY) const;
 
-    Texture2D* _texture = nullptr;  // retained
+    RefPtr<Texture2D> _texture;
     Rect _rect;
     bool _rotated = false;
     Size _originalSize;

@@ -1,6 +1,6 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/platform/Director.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ Scene* Scene::createWithSize(const Size& size) {
     return nullptr;
 }
 
-bool Scene::init() { return initWithSize(Director::getInstance()->getWinSize()); }
+bool Scene::init() { return initWithSize(SceneHost::get()->getWinSize()); }
 
 bool Scene::initWithSize(const Size& size) {
     if (!Node::init()) return false;

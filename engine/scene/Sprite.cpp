@@ -76,10 +76,7 @@ Sprite::Sprite() {
     _opacityModifyRGB = true;
 }
 
-Sprite::~Sprite() {
-    if (_spriteFrame) _spriteFrame->release();
-    if (_texture) _texture->release();
-}
+Sprite::~Sprite() = default;
 
 // ---------------------------------------------------------------- initialisers
 
@@ -103,13 +100,8 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     _flippedX = _flippedY = false;
     _unflippedOffsetFromCenter = Vec2::ZERO;
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
-    if (_spriteFrame) {
-        _spriteFrame->release();
-        _spriteFrame = nullptr;
-    }
+    _texture.reset(texture);
+    _spriteFrame.reset();
     _blendFunc = defaultBlendFor(texture);
     _opacityModifyRGB = defaultOpacityModifyRGBFor(texture);
     _realOpacity = 255;
@@ -162,11 +154,9 @@ bool Sprite::initWithSpriteFrameName(const std::string& name) {
 void Sprite::changeTexture(Texture2D* texture) {
     if (texture == _texture) return;
     // Defaults follow the texture; what the owner chose stays.
-    bool blendWasDefault = _blendFunc == defaultBlendFor(_texture);
-    bool modifyWasDefault = _opacityModifyRGB == defaultOpacityModifyRGBFor(_texture);
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
+    bool blendWasDefault = _blendFunc == defaultBlendFor(_texture.get());
+    bool modifyWasDefault = _opacityModifyRGB == defaultOpacityModifyRGBFor(_texture.get());
+    _texture.reset(texture);
     if (blendWasDefault) _blendFunc = defaultBlendFor(texture);
     if (modifyWasDefault && _opacityModifyRGB != defaultOpacityModifyRGBFor(texture)) {
         _opacityModifyRGB = defaultOpacityModifyRGBFor(texture);
@@ -210,11 +200,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
         ENGINE_LOG("the frame's texture cannot be loaded");
         return;
     }
-    if (frame != _spriteFrame) {
-        frame->retain();
-        if (_spriteFrame) _spriteFrame->release();
-        _spriteFrame = frame;
-    }
+    _spriteFrame.reset(frame);
     _unflippedOffsetFromCenter = frame->getOffset();
     changeTexture(texture);
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
@@ -331,7 +317,7 @@ void Sprite::updateTexCoords() {
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_rect.size.width <= 0 || _rect.size.height <= 0) return;
-    Texture2D* texture = _texture ? _texture : whiteTexture();
+    Texture2D* texture = _texture ? _texture.get() : whiteTexture();
     if (!texture) return;
     _quadCommand.init(_globalZOrder, texture, getGLProgramState(), _blendFunc, &_quad, 1, transform);
     renderer->addCommand(&_quadCommand);

@@ -71,7 +71,7 @@ public:
     virtual void setTexture(Texture2D* texture);
     // The whole picture of a file; nothing changes when it cannot be loaded.
     virtual void setTexture(const std::string& filename);
-    Texture2D* getTexture() const { return _texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
     // The rectangle of the texture shown, in pixels from the texture's top-left corner; the
     // content size becomes its size.
     virtual void setTextureRect(const Rect& rect);
@@ -86,7 +86,7 @@ public:
     virtual void setSpriteFrame(const std::string& name);
     void setDisplayFrame(SpriteFrame* frame) { setSpriteFrame(frame); }
     // The frame last set (null when the picture did not come from a frame).
-    SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
+    SpriteFrame* getSpriteFrame() const { return _spriteFrame.get(); }
     // True when the sprite shows that frame's texture and rectangle.
     bool isFrameDisplayed(SpriteFrame* frame) const;
     // Where the quad's bottom-left corner lies in node space (trimmed atlas pictures).
@@ -117,8 +117,8 @@ protected:
     void updateVertices();
     void updateTexCoords();
 
-    Texture2D* _texture = nullptr;          // retained
-    SpriteFrame* _spriteFrame = nullptr;    // retained
+    RefPtr<Texture2D> _texture;
+    RefPtr<SpriteFrame> _spriteFrame;
     Rect _rect;
     bool _rectRotated = false;
     Vec2 _unflippedOffsetFromCenter;        // the frame's offset

@@ -8,8 +8,8 @@
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouch.h"
-#include "engine/platform/Director.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -30,17 +30,11 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color
 
 TransitionFade::TransitionFade() = default;
 
-TransitionFade::~TransitionFade() {
-    if (_inScene) _inScene->release();
-    if (_outScene) _outScene->release();
-}
+TransitionFade::~TransitionFade() = default;
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color) {
-    if (!scene) {
-        ENGINE_LOG("refused: null scene");
-        return false;
-    }
-    Scene* running = Director::getInstance()->getRunningScene();
+    if (!ENGINE_ASSERT(scene, "refused: null scene")) return false;
+    Scene* running = SceneHost::get()->getRunningScene();
     if (scene == running) {
         ENGINE_LOG("refused: the scene is already running");
         return false;
@@ -48,10 +42,8 @@ bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3
     if (!Scene::init()) return false;
     _duration = std::max(duration, 0.0f);
     _color = color;
-    scene->retain();
-    _inScene = scene;
-    if (running) running->retain();
-    _outScene = running;
+    _inScene.reset(scene);
+    _outScene.reset(running);
     _layer = LayerColor::create(Color4B(color, 0));
     if (!_layer) return false;
     addChild(_layer);
@@ -82,11 +74,11 @@ void TransitionFade::hideOutShowIn() {
 
 void TransitionFade::finish() {
     // A switch started while this one played has taken over; it takes this transition down.
-    if (Director::getInstance()->getRunningScene() != this) return;
+    if (SceneHost::get()->getRunningScene() != this) return;
     _finished = true;
     _inScene->setVisible(true);
     // The Director switches at the end of this frame's scheduler step; onExit then hands over.
-    Director::getInstance()->replaceScene(_inScene);
+    SceneHost::get()->replaceScene(_inScene.get());
 }
 
 void TransitionFade::onExit() {

@@ -30,8 +30,8 @@ public:
     virtual bool initWithDuration(float duration, Scene* scene, const Color3B& color);
 
     bool isTransition() const override { return true; }
-    Scene* getInScene() const { return _inScene; }
-    Scene* getOutScene() const { return _outScene; }
+    Scene* getInScene() const { return _inScene.get(); }
+    Scene* getOutScene() const { return _outScene.get(); }
     float getDuration() const { return _duration; }
     const Color3B& getColor() const override { return _color; }
 
@@ -44,8 +44,8 @@ private:
     void hideOutShowIn();
     void finish();
 
-    Scene* _inScene = nullptr;   // retained
-    Scene* _outScene = nullptr;  // retained; null when nothing ran before
+    RefPtr<Scene> _inScene;
+    RefPtr<Scene> _outScene;  // null when nothing ran before
     float _duration = 0;
     Color3B _color;
     LayerColor* _layer = nullptr;  // child

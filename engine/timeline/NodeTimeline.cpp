@@ -15,7 +15,6 @@ NodeTimeline::~NodeTimeline() {
         frame->setTimeline(nullptr);
         frame->release();
     }
-    if (_node) _node->release();
 }
 
 NodeTimeline* NodeTimeline::clone() const {
@@ -67,12 +66,10 @@ void NodeTimeline::setActionTag(int tag) {
 
 void NodeTimeline::setNode(Node* node) {
     if (node == _node) return;
-    if (node) node->retain();
-    Node* old = _node;
+    RefPtr<Node> old = std::move(_node);  // released once the timeline is consistent again
     _node = node;
     ++_version;
     _positioned = false;
-    if (old) old->release();
 }
 
 long NodeTimeline::keyFrameAt(int frameIndex) const {

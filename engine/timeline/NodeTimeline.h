@@ -40,7 +40,7 @@ public:
     int getActionTag() const { return _actionTag; }
     void setActionTag(int tag);
 
-    Node* getNode() const { return _node; }
+    Node* getNode() const { return _node.get(); }
     // Binds (retained) or unbinds (null) the node; the next step applies the frames afresh.
     void setNode(Node* node);
 
@@ -61,7 +61,7 @@ private:
 
     std::vector<Frame*> _frames;  // retained, ordered by frame index
     int _actionTag = 0;
-    Node* _node = nullptr;        // retained
+    RefPtr<Node> _node;
     ActionTimeline* _owner = nullptr;
     long _currentKey = -1;        // key frame last entered as reached; -1 before the first
     int _currentFrame = 0;

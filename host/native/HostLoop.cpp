@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
+#include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
 #include "engine/renderer/EglContext.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/skeleton/SkeletonNode.h"

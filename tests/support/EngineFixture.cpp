@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Scene.h"
 

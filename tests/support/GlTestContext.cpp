@@ -1,7 +1,7 @@
 #include "support/GlTestContext.h"
 
+#include "engine/app/Director.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/TextureCache.h"
 

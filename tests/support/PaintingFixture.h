@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
+#include "engine/platform/Touch.h"
+#include "engine/app/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Image.h"
 #include "engine/scene/RenderTexture.h"

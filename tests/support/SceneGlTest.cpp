@@ -2,8 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include "engine/app/Director.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
 #include "engine/renderer/EglContext.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/TextureCache.h"

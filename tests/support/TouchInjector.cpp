@@ -1,6 +1,6 @@
 #include "support/TouchInjector.h"
 
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Node.h"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "ToolkitTestNodes.h"
+#include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
+#include "engine/platform/Touch.h"
 #include "support/EngineFixture.h"
 #include "toolkit/QXBase.h"
 

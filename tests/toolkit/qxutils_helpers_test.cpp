@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "engine/base/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Node.h"

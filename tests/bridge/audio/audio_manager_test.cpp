@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bridge/QXAudioManager.h"
+#include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scheduler/Scheduler.h"

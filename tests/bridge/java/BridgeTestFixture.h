@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "JavaTestVm.h"
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
+#include "engine/app/Director.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "support/AudioRecordingBackend.h"
 #include "support/EngineFixture.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "JavaTestVm.h"
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "engine/platform/JniHelper.h"
 #include "support/LogCapture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "support/AudioRecordingBackend.h"
 #include "support/EngineFixture.h"

@@ -6,9 +6,9 @@
 
 #include "SoundTestSupport.h"
 #include "bridge/HVAudioControllerT.h"
+#include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
-#include "engine/platform/Director.h"
 #include "engine/scheduler/Scheduler.h"
 #include "support/LogCapture.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "bridge/ui/HVModalDialogEx.h"
 #include "bridge/ui/HVToolbar.h"
 #include "engine/base/Types.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/UserDefault.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"

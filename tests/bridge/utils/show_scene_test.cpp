@@ -1,8 +1,8 @@
 // Scene switches through the bridge's helpers.
 #include <gtest/gtest.h>
 
-#include "bridge/QXUtils.h"
-#include "engine/platform/Director.h"
+#include "bridge/ui/QXUtils.h"
+#include "engine/app/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionFade.h"
 #include "support/EngineFixture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ActionTestSupport.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
@@ -12,9 +13,8 @@
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/events/EventTouch.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/Touch.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineFixture.h"

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouch.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/Touch.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineFixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/platform/GLView.h"
 #include "support/EngineFixture.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QuadHelpers.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/RenderCommand.h"

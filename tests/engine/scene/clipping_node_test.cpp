@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DrawingTestHelpers.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/ClippingNode.h"

@@ -6,9 +6,9 @@
 
 #include "DrawingTestHelpers.h"
 #include "engine/actions/ColorActions.h"
+#include "engine/app/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouch.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Image.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "DrawingTestHelpers.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Renderer.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "SkeletonTestUtil.h"
+#include "engine/app/Director.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Scene.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TimelineTestSupport.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/timeline/Frame.h"
 #include "engine/timeline/InnerActionFrame.h"

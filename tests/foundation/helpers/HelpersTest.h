@@ -14,8 +14,8 @@
 
 #include "bridge/QXAudioManager.h"
 #include "engine/base/Types.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
+#include "engine/platform/Touch.h"
+#include "engine/app/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/renderer/Image.h"

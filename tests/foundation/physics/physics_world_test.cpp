@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "PhysicsTest.h"
 #include "support/LogCapture.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "../sprites/SpriteTestSupport.h"
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"

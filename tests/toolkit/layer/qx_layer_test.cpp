@@ -5,7 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include "../sprites/SpriteTestSupport.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Director.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 #include "support/EngineFixture.h"

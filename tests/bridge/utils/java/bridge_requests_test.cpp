@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/QXUtils.h"
 #include "bridge/java/BridgeTestFixture.h"
+#include "bridge/ui/QXUtils.h"
 
 using testing_support::JavaStandIn;
 using testing_support::StandInRequest;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bridge/HVLocalNotification.h"
-#include "bridge/QXUtils.h"
 #include "bridge/java/BridgeTestFixture.h"
+#include "bridge/ui/QXUtils.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"

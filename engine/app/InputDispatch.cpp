@@ -1,11 +1,11 @@
 // The window's raw input turned into events for the director's dispatcher.
-#include "engine/platform/InputDispatch.h"
+#include "engine/app/InputDispatch.h"
 
+#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventTouch.h"
-#include "engine/platform/Director.h"
 
 namespace engine {
 

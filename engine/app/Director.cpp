@@ -1,13 +1,15 @@
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 
 #include <algorithm>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/app/InputDispatch.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/Touch.h"
 #include "engine/renderer/EglContext.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
@@ -20,17 +22,21 @@
 namespace engine {
 
 Director* Director::getInstance() {
-    // Never destroyed: nodes released by static destructors still reach the director's services.
+    // Never destroyed: what the layers below were given (scene host, scene root, touch conversion)
+    // calls back into it, also from nodes released by static destructors.
     static Director* instance = new Director();
     return instance;
 }
 
 Director::Director() {
-    _scheduler = new Scheduler();
-    _actionManager = new ActionManager();
-    _eventDispatcher = new EventDispatcher();
-    // Actions move nodes before node updates and timers read them.
-    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    const NodeServices& services = NodeServices::get();
+    _scheduler = services.scheduler;
+    _actionManager = services.actionManager;
+    _eventDispatcher = services.eventDispatcher;
+    // The layers below are told what they need of the director rather than asking for it.
+    SceneHost::install(this);
+    _eventDispatcher->setSceneRoot([this]() -> Node* { return _runningScene.get(); });
+    Touch::setViewToGL([this](const Vec2& p) { return convertToGL(p); });
     // Sounds end and their finish callbacks run before the frame's game code.
     addFrameService([](float dt) { AudioEngine::update(dt); });
 }
@@ -39,9 +45,11 @@ Director::~Director() = default;
 
 void Director::setOpenGLView(GLView* view) {
     if (view == _glView) return;
-    if (view) view->retain();
-    if (_glView) _glView->release();
-    _glView = view;
+    if (view) {
+        view->setDesignResolutionListener([this] { onDesignResolutionChanged(); });
+        view->setInputHandlers(dispatchTouchEvent, dispatchKeyEvent);
+    }
+    _glView.reset(view);
     onDesignResolutionChanged();
 }
 
@@ -157,10 +165,7 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (!scene) {
-        ENGINE_LOG("refused: null scene");
-        return;
-    }
+    if (!ENGINE_ASSERT(scene, "refused: null scene")) return;
     if (_sceneStack.empty()) {
         pushScene(scene);
         return;
@@ -175,8 +180,6 @@ void Director::replaceScene(Scene* scene) {
         _nextScene->cleanup();
         _nextScene = nullptr;
     }
-    scene->retain();
-    _sceneStack.back()->release();
     _sceneStack.back() = scene;
     _sendCleanupToScene = true;
     _nextScene = scene;
@@ -185,21 +188,19 @@ void Director::replaceScene(Scene* scene) {
 void Director::pushScene(Scene* scene) {
     if (!scene) return;
     _sendCleanupToScene = false;
-    scene->retain();
     _sceneStack.push_back(scene);
     _nextScene = scene;
 }
 
 void Director::popScene() {
     if (_sceneStack.empty()) return;
-    _sceneStack.back()->release();
     _sceneStack.pop_back();
     if (_sceneStack.empty()) {
         end();
         return;
     }
     _sendCleanupToScene = true;
-    _nextScene = _sceneStack.back();
+    _nextScene = _sceneStack.back().get();
 }
 
 void Director::end() { _ended = true; }
@@ -212,11 +213,9 @@ void Director::setNextScene() {
         _runningScene->onExit();
         if (_sendCleanupToScene) _runningScene->cleanup();
     }
-    Scene* previous = _runningScene;
-    _runningScene = _nextScene;
+    Scene* next = _nextScene;
     _nextScene = nullptr;
-    if (_runningScene) _runningScene->retain();
-    if (previous) previous->release();
+    _runningScene.reset(next);
     // A scene a transition already entered is not entered twice; any other scene enters here,
     // also one that replaces a transition still playing.
     if (_runningScene && !_runningScene->isRunning()) {
@@ -264,7 +263,7 @@ void Director::stepFrame(float dt) {
 
     if (_ended) takeDownScenes();
     if (_nextScene) setNextScene();
-    if (_runningScene) drawScene(_runningScene);
+    if (_runningScene) drawScene(_runningScene.get());
     ++_totalFrames;
     AutoreleasePool::getInstance()->clear();
 }
@@ -278,10 +277,8 @@ void Director::takeDownScenes() {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
         _runningScene->cleanup();
-        _runningScene->release();
-        _runningScene = nullptr;
+        _runningScene.reset();
     }
-    for (Scene* s : _sceneStack) s->release();
     _sceneStack.clear();
     _nextScene = nullptr;
 }

@@ -1,4 +1,4 @@
-#include "engine/data/XmlText.h"
+#include "engine/base/XmlText.h"
 
 #include <charconv>
 #include <system_error>

@@ -1,7 +1,10 @@
 #pragma once
 // One finger. Its points are kept in view space (design points, origin top-left) as the window
-// reports them; the plain getters give GL space (origin bottom-left), which is world space.
-// Game code may create touches and move them itself with setTouchInfo.
+// reports them; the plain getters give GL space (origin bottom-left), which is world space, by the
+// conversion the one who knows the window installs (the Director). Game code may create touches and
+// move them itself with setTouchInfo.
+#include <functional>
+
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
@@ -24,6 +27,9 @@ public:
     const Vec2& getLocationInView() const { return _point; }
     const Vec2& getPreviousLocationInView() const { return _prevPoint; }
     const Vec2& getStartLocationInView() const { return _startPoint; }
+
+    // View points to GL points for every touch; until one is installed y is flipped about zero.
+    static void setViewToGL(std::function<Vec2(const Vec2&)> convert);
 
 private:
     int _id = 0;

@@ -1,13 +1,13 @@
 #pragma once
-// The seam between the window's raw input and the event system: GLView hands over touches and
-// keys, the events module turns them into events and dispatches them.
+// The seam between the window's raw input and the event system: the Director hands these to its
+// GLView as the view's input handlers; they turn touches and keys into events and dispatch them.
 #include <vector>
+
+#include "engine/platform/GLView.h"
 
 namespace engine {
 
 class Touch;
-
-enum class InputKey { Back, Menu };
 
 // code: 0 began, 1 moved, 2 ended, 3 cancelled.
 void dispatchTouchEvent(int code, const std::vector<Touch*>& touches);

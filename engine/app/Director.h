@@ -12,6 +12,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Transform.h"
 #include "engine/base/Types.h"
+#include "engine/scene/SceneHost.h"
 
 namespace engine {
 
@@ -23,7 +24,7 @@ class Renderer;
 class Scene;
 class Scheduler;
 
-class Director {
+class Director final : public SceneHost {
 public:
     static Director* getInstance();
 
@@ -31,13 +32,13 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
 
-    GLView* getOpenGLView() const { return _glView; }
+    GLView* getOpenGLView() const { return _glView.get(); }
     void setOpenGLView(GLView* view);
     // Called by GLView when its design resolution or frame size changed.
     void onDesignResolutionChanged();
 
     // The design resolution after its policy; the frame in pixels; what part of it shows.
-    Size getWinSize() const;
+    Size getWinSize() const override;
     Size getWinSizeInPixels() const;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
@@ -47,10 +48,10 @@ public:
 
     // Scenes.
     void runWithScene(Scene* scene);
-    void replaceScene(Scene* scene);
+    void replaceScene(Scene* scene) override;
     void pushScene(Scene* scene);
     void popScene();
-    Scene* getRunningScene() const { return _runningScene; }
+    Scene* getRunningScene() const override { return _runningScene.get(); }
     // Asks the frame loop to finish: the running scene is taken down at the next frame.
     void end();
     bool isEnded() const { return _ended; }
@@ -89,7 +90,7 @@ public:
     // programs), with the autoreleased objects pending. The GL context must still be current:
     // call it at the very end, before the context goes.
     static void destroyGLCaches();
-    Renderer* getRenderer() const { return _renderer.get(); }
+    Renderer* getRenderer() const override { return _renderer.get(); }
     EglContext* getGLContext() const { return _glContext; }
     void setClearColor(const Color4F& color) { _clearColor = color; }
     // Writes the default framebuffer (the last frame drawn) as a PNG.
@@ -117,11 +118,11 @@ private:
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
-    GLView* _glView = nullptr;
+    RefPtr<GLView> _glView;
 
-    Scene* _runningScene = nullptr;
+    RefPtr<Scene> _runningScene;
     Scene* _nextScene = nullptr;
-    std::vector<Scene*> _sceneStack;  // retained; the running scene is the last
+    std::vector<RefPtr<Scene>> _sceneStack;  // the running scene is the last
     bool _sendCleanupToScene = false;
     bool _ended = false;
     bool _purgePending = false;
