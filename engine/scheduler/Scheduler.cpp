@@ -1,6 +1,7 @@
 #include "engine/scheduler/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/Log.h"
 
@@ -16,7 +17,7 @@ struct Scheduler::Timer {
     unsigned int repeat = 0;
     bool forever = false;
     bool useDelay = false;
-    float elapsed = 0;
+    double elapsed = 0;  // double: a float stops counting small intervals after a long frame
     unsigned int timesExecuted = 0;
     bool removed = false;
 
@@ -29,22 +30,29 @@ struct Scheduler::Timer {
         }
     }
 
-    // Returns after firing as many times as the elapsed time allows.
+    // Returns after firing as many times as the elapsed time allows. The first call after a
+    // delay gets the frame's delta, as a per-frame call would.
     void advance(float dt) {
         elapsed += dt;
         if (useDelay) {
             if (elapsed < delay) return;
             elapsed -= delay;
             useDelay = false;
-            fire(delay);
+            fire(dt);
             if (removed) return;
         }
-        float step = interval > 0 ? interval : elapsed;
-        while (!removed && elapsed >= step) {
-            elapsed -= step;
+        if (interval <= 0) {
+            float step = static_cast<float>(elapsed);
+            elapsed = 0;
             fire(step);
-            if (interval <= 0 || elapsed <= 0) break;
+            return;
         }
+        // Whole intervals are counted, not subtracted one by one: the count is exact after any dt.
+        double due = std::floor(elapsed / interval);
+        if (due < 1) return;
+        elapsed = std::max(0.0, elapsed - due * interval);
+        if (!forever) due = std::min(due, static_cast<double>(repeat) + 1 - timesExecuted);
+        for (double i = 0; i < due && !removed; ++i) fire(interval);
     }
 
     void fire(float dt) {
@@ -237,9 +245,14 @@ void Scheduler::unscheduleAll() {
         for (auto& t : entry->timers) t->removed = true;
         entry->paused = false;
     }
-    for (auto& e : _updates) e->removed = true;
-    for (auto& e : _pendingUpdates) e->removed = true;
-    _updateByTarget.clear();
+    // The engine's own updates (the action manager's) stay: without them nothing would move.
+    auto drop = [this](std::unique_ptr<UpdateEntry>& e) {
+        if (e->removed || e->priority == PRIORITY_SYSTEM) return;
+        e->removed = true;
+        _updateByTarget.erase(e->target);
+    };
+    for (auto& e : _updates) drop(e);
+    for (auto& e : _pendingUpdates) drop(e);
     if (!_updating) collectGarbage();
 }
 

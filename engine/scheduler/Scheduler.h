@@ -39,6 +39,8 @@ public:
     void update(float dt);
 
     // Keyed lambdas. repeat = extra runs after the first (0: once); kRepeatForever: forever.
+    // A call gets the interval as its dt (the frame's dt for the first call after a delay and for
+    // per-frame timers); a timer that missed several intervals in one frame runs once for each.
     // Scheduling a key that already exists on the target only changes its interval.
     void schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat, float delay,
                   bool paused, const std::string& key);
@@ -62,6 +64,8 @@ public:
     void unschedule(const std::string& key, void* target);
     void unschedule(SEL_SCHEDULE selector, Ref* target);
     void unscheduleAllForTarget(void* target);
+    // Every timer and update except the system-priority updates (the engine's own, such as the
+    // action manager's).
     void unscheduleAll();
 
     bool isScheduled(const std::string& key, const void* target) const;

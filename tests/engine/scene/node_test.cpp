@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <limits>
+
+#include "engine/actions/TransformActions.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Layer.h"
@@ -231,4 +234,28 @@ TEST_F(NodeTest, ReplaceSceneSwitchesAtTheNextFrame) {
     EXPECT_TRUE(second->isRunning());
     EXPECT_EQ(Director::getInstance()->getRunningScene(), second);
     first->release();
+}
+
+TEST_F(NodeTest, AFrameDeltaThatIsNotANumberOrTooLongIsTamed) {
+    Scene* scene = runEmptyScene();
+    Node* node = Node::create();
+    scene->addChild(node);
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, 0.125f, "tick");
+    node->runAction(MoveBy::create(1.0f, Vec2(100, 0)));
+    Director* director = Director::getInstance();
+
+    for (float broken : {std::nanf(""), std::numeric_limits<float>::infinity(), -1.0f}) {
+        director->stepFrame(broken);
+        EXPECT_EQ(director->getDeltaTime(), 0.0f) << broken;
+    }
+    for (int i = 0; i < 2; ++i) {
+        director->stepFrame(1e6f);  // an app resumed after days, with a real-clock delta
+        EXPECT_EQ(director->getDeltaTime(), Director::kMaxFrameDelta);
+    }
+    EXPECT_EQ(ticks, 4) << "two capped frames of 0.125 s intervals";
+    EXPECT_NEAR(node->getPositionX(), 50, 1e-3f);
+    stepFrames(9);  // timers and actions still run afterwards
+    EXPECT_EQ(ticks, 5);
+    EXPECT_NEAR(node->getPositionX(), 65, 1e-3f);
 }
