@@ -36,7 +36,8 @@ EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
 void EventDispatcher::registerListener(EventListener* listener) {
     listener->retain();
     listener->_registered = true;
-    listener->_paused = false;
+    // A listener added to a paused node waits for the node's resume, as its older ones do.
+    listener->_paused = listener->_node && listener->_node->isPaused();
     listener->_arrival = _nextArrival++;
     ListenerList& list = _listeners[listener->_listenerID];
     if (listener->_node) {

@@ -278,19 +278,23 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (!child) return;
+    // A child already on its way out (an exit hook that removes its own node) leaves once.
+    if (!child || child->_detaching) return;
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it == _children.end()) return;
     detachChild(child, static_cast<size_t>(it - _children.begin()), cleanup);
 }
 
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    RefPtr<Node> keep(child);  // the hooks may drop every other reference to it
     // Exit hooks run while the child is still attached, as their code may look at the parent.
+    child->_detaching = true;
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
+    child->_detaching = false;
     // The hooks may have changed the list; find the child again.
     if (index >= _children.size() || _children[index] != child) {
         auto it = std::find(_children.begin(), _children.end(), child);
@@ -380,12 +384,14 @@ void Node::cleanup() {
 }
 
 void Node::resume() {
+    _paused = false;
     _scheduler->resumeTarget(this);
     _actionManager->resumeTarget(this);
     _eventDispatcher->resumeEventListenersForTarget(this);
 }
 
 void Node::pause() {
+    _paused = true;
     _scheduler->pauseTarget(this);
     _actionManager->pauseTarget(this);
     _eventDispatcher->pauseEventListenersForTarget(this);
@@ -564,7 +570,7 @@ void Node::setActionManager(ActionManager* manager) {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    _actionManager->addAction(action, this, !_running);
+    _actionManager->addAction(action, this, !_running || _paused);
     return action;
 }
 

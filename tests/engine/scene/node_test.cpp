@@ -6,11 +6,14 @@
 
 #include "engine/actions/TransformActions.h"
 #include "engine/base/Ref.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouch.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineFixture.h"
+#include "support/TouchInjector.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -258,4 +261,71 @@ TEST_F(NodeTest, AFrameDeltaThatIsNotANumberOrTooLongIsTamed) {
     stepFrames(9);  // timers and actions still run afterwards
     EXPECT_EQ(ticks, 5);
     EXPECT_NEAR(node->getPositionX(), 65, 1e-3f);
+}
+
+TEST_F(NodeTest, APausedNodesLaterActionsAndListenersStartPaused) {
+    Scene* scene = runEmptyScene();
+    Node* node = Node::create();
+    node->setContentSize(Size(100, 100));
+    scene->addChild(node);
+    node->pause();  // no actions or listeners yet
+    node->runAction(MoveBy::create(0.1f, Vec2(100, 0)));
+    int touches = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return ++touches > 0; };
+    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    testing_support::TouchInjector finger;
+    stepFrames(10);
+    finger.tap(finger.screenOfNode(node));
+    EXPECT_EQ(node->getPositionX(), 0);
+    EXPECT_EQ(touches, 0);
+
+    node->resume();
+    stepFrames(10);
+    finger.tap(finger.screenOfNode(node));
+    EXPECT_NEAR(node->getPositionX(), 100, 1e-3f);
+    EXPECT_EQ(touches, 1);
+}
+
+namespace {
+// Leaves its parent from its own exit hook, before or after the base hook runs.
+class LeavesOnExit : public Node {
+public:
+    static LeavesOnExit* create(bool leaveFirst, int* exits) {
+        auto* n = createObject<LeavesOnExit>();
+        n->_leaveFirst = leaveFirst;
+        n->_exits = exits;
+        return n;
+    }
+    void onExit() override {
+        ++*_exits;
+        if (_leaveFirst) removeFromParent();
+        Node::onExit();
+        if (!_leaveFirst) removeFromParent();
+    }
+
+private:
+    bool _leaveFirst = false;
+    int* _exits = nullptr;
+};
+}  // namespace
+
+TEST_F(NodeTest, AnExitHookThatRemovesItsOwnNodeExitsOnce) {
+    Scene* scene = runEmptyScene();
+    for (bool leaveFirst : {true, false}) {
+        int exits = 0;
+        RefPtr<Node> parent(Node::create());
+        scene->addChild(parent.get());
+        parent->addChild(LeavesOnExit::create(leaveFirst, &exits));
+        parent->addChild(Node::create());
+        AutoreleasePool::getInstance()->clear();  // the parent holds the last reference
+        parent->removeChild(parent->getChildren()[0]);
+        EXPECT_EQ(exits, 1) << leaveFirst;
+        EXPECT_EQ(parent->getChildrenCount(), 1u) << leaveFirst;
+
+        parent->addChild(LeavesOnExit::create(leaveFirst, &exits));
+        parent->removeFromParent();  // leaves with its parent
+        EXPECT_EQ(exits, 2) << leaveFirst;
+        EXPECT_EQ(parent->getChildrenCount(), 1u) << leaveFirst;
+    }
 }
