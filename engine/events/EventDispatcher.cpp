@@ -266,8 +266,11 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(const std::string&
 
 // ---------------------------------------------------------------- dispatch
 
-static bool isReceiving(const EventListener* l) {
+// arrivalLimit: the first registration number given after the dispatch began. A listener
+// registered later (also one removed and added back meanwhile) waits for the next dispatch.
+bool EventDispatcher::isReceiving(const EventListener* l, uint64_t arrivalLimit) {
     if (!l->isRegistered() || !l->isEnabled() || l->isPaused()) return false;
+    if (l->_arrival >= arrivalLimit) return false;
     const Node* node = l->getAssociatedNode();
     return !node || node->isRunning();
 }
@@ -285,13 +288,14 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (!_enabled || !event) return;
     DispatchScope scope(this);
     event->_isStopped = false;
+    const uint64_t arrivalLimit = _nextArrival;
     switch (event->getType()) {
-        case Event::Type::TOUCH: dispatchTouch(static_cast<EventTouch*>(event)); break;
+        case Event::Type::TOUCH: dispatchTouch(static_cast<EventTouch*>(event), arrivalLimit); break;
         case Event::Type::KEYBOARD: {
             auto* keyEvent = static_cast<EventKeyboard*>(event);
             DrawOrder order;
             for (EventListener* l : orderedListeners(EventListenerKeyboard::LISTENER_ID, order)) {
-                if (!isReceiving(l) || l->getType() != EventListener::Type::KEYBOARD) continue;
+                if (!isReceiving(l, arrivalLimit) || l->getType() != EventListener::Type::KEYBOARD) continue;
                 auto* keyboard = static_cast<EventListenerKeyboard*>(l);
                 const auto& callback = keyEvent->isPressed() ? keyboard->onKeyPressed : keyboard->onKeyReleased;
                 if (callback) invoke(l, event, [&] { callback(keyEvent->getKeyCode(), event); });
@@ -303,7 +307,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
             auto* custom = static_cast<EventCustom*>(event);
             DrawOrder order;
             for (EventListener* l : orderedListeners(custom->getEventName(), order)) {
-                if (!isReceiving(l) || l->getType() != EventListener::Type::CUSTOM) continue;
+                if (!isReceiving(l, arrivalLimit) || l->getType() != EventListener::Type::CUSTOM) continue;
                 auto* listener = static_cast<EventListenerCustom*>(l);
                 if (listener->_onCustomEvent) invoke(l, event, [&] { listener->_onCustomEvent(custom); });
                 if (event->isStopped()) break;
@@ -313,7 +317,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
     }
 }
 
-void EventDispatcher::dispatchTouch(EventTouch* event) {
+void EventDispatcher::dispatchTouch(EventTouch* event, uint64_t arrivalLimit) {
     using Code = EventTouch::EventCode;
     const Code code = event->getEventCode();
     const std::vector<Touch*> touches = event->getTouches();
@@ -327,7 +331,7 @@ void EventDispatcher::dispatchTouch(EventTouch* event) {
         if (!touch) continue;
         bool swallowed = false;
         for (EventListener* l : oneByOne) {
-            if (!isReceiving(l) || l->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+            if (!isReceiving(l, arrivalLimit) || l->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
             auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
             if (code == Code::BEGAN) {
                 if (!listener->onTouchBegan) continue;
@@ -363,7 +367,7 @@ void EventDispatcher::dispatchTouch(EventTouch* event) {
 
     if (event->isStopped() || unswallowed.empty()) return;
     for (EventListener* l : allAtOnce) {
-        if (!isReceiving(l) || l->getType() != EventListener::Type::TOUCH_ALL_AT_ONCE) continue;
+        if (!isReceiving(l, arrivalLimit) || l->getType() != EventListener::Type::TOUCH_ALL_AT_ONCE) continue;
         auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
         const EventListenerTouchAllAtOnce::TouchesCallback* callback = nullptr;
         switch (code) {

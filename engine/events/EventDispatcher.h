@@ -79,7 +79,8 @@ private:
     void collectDrawOrder(Node* node, uint64_t& counter, DrawOrder& order) const;
     template <class Fn>
     void invoke(EventListener* listener, Event* event, Fn&& callback);
-    void dispatchTouch(EventTouch* event);
+    static bool isReceiving(const EventListener* listener, uint64_t arrivalLimit);
+    void dispatchTouch(EventTouch* event, uint64_t arrivalLimit);
     void forEachTarget(Node* target, bool recursive, const std::function<void(Node*)>& fn);
 
     std::unordered_map<std::string, ListenerList> _listeners;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -401,6 +402,38 @@ TEST_F(EventDispatcherTest, AdditionsAndNewPrioritiesTakeEffectFromTheNextDispat
     dispatcher->setPriority(movable, 20);
     dispatcher->dispatchCustomEvent("go");
     EXPECT_EQ(take(), (Log{"late", "first", "movable"}));
+}
+
+TEST_F(EventDispatcherTest, AListenerRemovedAndAddedBackDuringADispatchWaitsForTheNext) {
+    Node* node = addNode(scene);
+    EventListenerTouchOneByOne* readded = oneByOne("readded", node, 0, true, false);
+    readded->retain();
+    bool once = true;
+    oneByOne("top", addNode(scene), 0, false, false)->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("top");
+        if (std::exchange(once, false)) {
+            dispatcher->removeEventListener(readded);
+            dispatcher->addEventListenerWithSceneGraphPriority(readded, node);
+        }
+        return false;
+    };
+    EventListenerCustom* custom = nullptr;
+    bool customOnce = true;
+    dispatcher->addCustomEventListener("go", [&](EventCustom*) {
+        log.push_back("first");
+        if (!std::exchange(customOnce, false)) return;
+        dispatcher->removeEventListener(custom);
+        custom = dispatcher->addCustomEventListener("go", [this](EventCustom*) { log.push_back("second"); });
+    });
+    custom = dispatcher->addCustomEventListener("go", [this](EventCustom*) { log.push_back("second"); });
+
+    send(Code::BEGAN, {touch(0)});
+    dispatcher->dispatchCustomEvent("go");
+    EXPECT_EQ(take(), (Log{"top", "first"}));
+    send(Code::BEGAN, {touch(1)});
+    dispatcher->dispatchCustomEvent("go");
+    EXPECT_EQ(take(), (Log{"top", "readded:began1", "first", "second"}));
+    readded->release();
 }
 
 TEST_F(EventDispatcherTest, AListenerRemovedByAnEarlierOneIsNotCalled) {
