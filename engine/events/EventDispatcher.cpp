@@ -42,7 +42,9 @@ void EventDispatcher::registerListener(EventListener* listener) {
     ListenerList& list = _listeners[listener->_listenerID];
     if (listener->_node) {
         list.sceneGraph.push_back(listener);
-        _nodeListeners[listener->_node].push_back(listener);
+        std::vector<EventListener*>& ofNode = _nodeListeners[listener->_node];
+        if (ofNode.empty()) _drawOrder.built = false;  // a node the cached order left out
+        ofNode.push_back(listener);
     } else {
         list.fixed.push_back(listener);
         list.fixedDirty = true;
@@ -210,9 +212,14 @@ void EventDispatcher::collectDrawOrder(Node* node, uint64_t& counter, DrawOrder&
 }
 
 void EventDispatcher::buildDrawOrder(DrawOrder& order) const {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (order.built && order.version == Node::getDrawOrderVersion() && order.root == scene) return;
     order.built = true;
+    order.version = Node::getDrawOrderVersion();
+    order.root = scene;
+    order.index.clear();
     uint64_t counter = 0;
-    if (Scene* scene = Director::getInstance()->getRunningScene()) collectDrawOrder(scene, counter, order);
+    if (scene) collectDrawOrder(scene, counter, order);
 }
 
 // A snapshot: the dispatch walks it while callbacks change the real lists.
@@ -234,7 +241,7 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(const std::string&
     out.insert(out.end(), list.fixed.begin(), firstNonNegative);
 
     if (!list.sceneGraph.empty()) {
-        if (!order.built) buildDrawOrder(order);
+        buildDrawOrder(order);
         struct Keyed {
             EventListener* listener;
             bool drawn;
@@ -293,8 +300,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         case Event::Type::TOUCH: dispatchTouch(static_cast<EventTouch*>(event), arrivalLimit); break;
         case Event::Type::KEYBOARD: {
             auto* keyEvent = static_cast<EventKeyboard*>(event);
-            DrawOrder order;
-            for (EventListener* l : orderedListeners(EventListenerKeyboard::LISTENER_ID, order)) {
+            for (EventListener* l : orderedListeners(EventListenerKeyboard::LISTENER_ID, _drawOrder)) {
                 if (!isReceiving(l, arrivalLimit) || l->getType() != EventListener::Type::KEYBOARD) continue;
                 auto* keyboard = static_cast<EventListenerKeyboard*>(l);
                 const auto& callback = keyEvent->isPressed() ? keyboard->onKeyPressed : keyboard->onKeyReleased;
@@ -305,8 +311,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         }
         case Event::Type::CUSTOM: {
             auto* custom = static_cast<EventCustom*>(event);
-            DrawOrder order;
-            for (EventListener* l : orderedListeners(custom->getEventName(), order)) {
+            for (EventListener* l : orderedListeners(custom->getEventName(), _drawOrder)) {
                 if (!isReceiving(l, arrivalLimit) || l->getType() != EventListener::Type::CUSTOM) continue;
                 auto* listener = static_cast<EventListenerCustom*>(l);
                 if (listener->_onCustomEvent) invoke(l, event, [&] { listener->_onCustomEvent(custom); });
@@ -321,9 +326,8 @@ void EventDispatcher::dispatchTouch(EventTouch* event, uint64_t arrivalLimit) {
     using Code = EventTouch::EventCode;
     const Code code = event->getEventCode();
     const std::vector<Touch*> touches = event->getTouches();
-    DrawOrder order;
-    std::vector<EventListener*> oneByOne = orderedListeners(EventListenerTouchOneByOne::LISTENER_ID, order);
-    std::vector<EventListener*> allAtOnce = orderedListeners(EventListenerTouchAllAtOnce::LISTENER_ID, order);
+    std::vector<EventListener*> oneByOne = orderedListeners(EventListenerTouchOneByOne::LISTENER_ID, _drawOrder);
+    std::vector<EventListener*> allAtOnce = orderedListeners(EventListenerTouchAllAtOnce::LISTENER_ID, _drawOrder);
     std::vector<Touch*> unswallowed;
     unswallowed.reserve(touches.size());
 

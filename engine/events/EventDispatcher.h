@@ -65,9 +65,12 @@ private:
         std::vector<EventListener*> sceneGraph;  // in arrival order; sorted per dispatch
         bool fixedDirty = false;
     };
-    // Draw order of the listener nodes in the running scene, built at most once per dispatch.
+    // Draw order of the listener nodes in the running scene, kept until the tree's draw order
+    // (Node::getDrawOrderVersion), the running scene or the set of listener nodes changes.
     struct DrawOrder {
         bool built = false;
+        uint64_t version = 0;
+        const Node* root = nullptr;
         std::unordered_map<const Node*, uint64_t> index;
     };
     struct DispatchScope;
@@ -86,6 +89,7 @@ private:
     std::unordered_map<std::string, ListenerList> _listeners;
     std::unordered_map<const Node*, std::vector<EventListener*>> _nodeListeners;
     std::vector<EventListener*> _releaseAfterDispatch;
+    DrawOrder _drawOrder;
     int _dispatchDepth = 0;
     uint64_t _nextArrival = 1;
     bool _enabled = true;

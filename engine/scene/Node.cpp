@@ -56,7 +56,11 @@ void Node::setLocalZOrder(int z) {
     }
 }
 
-void Node::setGlobalZOrder(float z) { _globalZOrder = z; }
+void Node::setGlobalZOrder(float z) {
+    if (_globalZOrder == z) return;
+    _globalZOrder = z;
+    ++s_drawOrderVersion;
+}
 
 // ---------------------------------------------------------------- geometry
 
@@ -141,6 +145,7 @@ Rect Node::getBoundingBox() const {
 void Node::setVisible(bool visible) {
     if (_visible == visible) return;
     _visible = visible;
+    ++s_drawOrderVersion;
     if (visible) markTransformDirty();
 }
 
@@ -244,6 +249,7 @@ void Node::insertChild(Node* child, int z) {
     child->_parent = this;
     child->markTransformDirty();
     _reorderChildDirty = true;
+    ++s_drawOrderVersion;
     if (_cascadeColorEnabled) child->updateDisplayedColor(_displayedColor);
     if (_cascadeOpacityEnabled) child->updateDisplayedOpacity(_displayedOpacity);
     if (_running) {
@@ -303,6 +309,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     }
     child->_parent = nullptr;
     _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
+    ++s_drawOrderVersion;
     child->release();
 }
 
@@ -319,6 +326,7 @@ void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> children;
     children.swap(_children);
+    ++s_drawOrderVersion;
     for (Node* child : children) {
         if (_running) {
             child->onExitTransitionDidStart();
@@ -333,6 +341,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child || child->_parent != this) return;
     _reorderChildDirty = true;
+    ++s_drawOrderVersion;
     child->_orderOfArrival = s_globalOrderOfArrival++;
     child->_localZOrder = localZOrder;
 }

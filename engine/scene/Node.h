@@ -52,6 +52,9 @@ public:
     virtual void setGlobalZOrder(float z);
     float getGlobalZOrder() const { return _globalZOrder; }
     uint64_t getOrderOfArrival() const { return _orderOfArrival; }
+    // Changes whenever any node's draw order may have changed (children added or removed, local
+    // or global z, visibility), so walks of the draw order can be cached until it moves.
+    static uint64_t getDrawOrderVersion() { return s_drawOrderVersion; }
 
     // --- geometry
     virtual void setPosition(const Vec2& position);
@@ -312,6 +315,7 @@ protected:
 
 private:
     static uint64_t s_globalOrderOfArrival;
+    static inline uint64_t s_drawOrderVersion = 1;
 };
 
 }  // namespace engine

@@ -188,6 +188,34 @@ TEST_F(EventDispatcherTest, EveryKindOfEventFollowsFixedNegativeThenTopmostNodeT
     }
 }
 
+// The draw order is kept between dispatches; every change of the tree shows at the next one.
+TEST_F(EventDispatcherTest, TheKeptDrawOrderFollowsEveryChangeOfTheTree) {
+    Node* a = addNode(scene);
+    Node* b = addNode(scene);
+    oneByOne("a", a, 0, false, false);
+    oneByOne("b", b, 0, false, false);
+    send(Code::BEGAN, {touch(0)});
+    EXPECT_EQ(take(), (Log{"b:began0", "a:began0"}));
+
+    RefPtr<Node> moved(a);
+    a->removeFromParentAndCleanup(false);
+    b->addChild(a);  // now drawn after b, its new parent
+    send(Code::BEGAN, {touch(1)});
+    EXPECT_EQ(take(), (Log{"a:began1", "b:began1"}));
+
+    Node* c = addNode(scene);
+    Node* d = addNode(c, -1);  // below c's own drawing, above b
+    oneByOne("c", c, 0, false, false);
+    oneByOne("d", d, 0, false, false);
+    send(Code::BEGAN, {touch(2)});
+    EXPECT_EQ(take(), (Log{"c:began2", "d:began2", "a:began2", "b:began2"}));
+
+    d->setLocalZOrder(1);
+    c->setGlobalZOrder(-1);
+    send(Code::BEGAN, {touch(3)});
+    EXPECT_EQ(take(), (Log{"d:began3", "a:began3", "b:began3", "c:began3"}));
+}
+
 // ---------------------------------------------------------------- claiming and swallowing
 
 TEST_F(EventDispatcherTest, ClaimsAndSwallowingDecideWhoSeesATouch) {
