@@ -95,13 +95,21 @@ private:
     // The same for one target: what a call on that target leaves behind, in constant time.
     void pruneTarget(const void* target);
     void dropEntry(std::unordered_map<const void*, TargetEntry*>::iterator it);
+    void sweepDeadTargets();
     void insertUpdate(std::unique_ptr<UpdateEntry> e);
+    void listForWalk(TargetEntry& entry);
+    void resumeEntry(TargetEntry& entry);
+    void markDirty(TargetEntry& entry);
+    void mergeListedTargets();
 
     std::unordered_map<const void*, TargetEntry*> _targets;  // the live entries
     // Owns the entries; timers fire target by target in this order (first scheduled first).
     // Dropped entries stay, marked dead, until enough of them gather to be swept in one pass.
     std::vector<std::unique_ptr<TargetEntry>> _targetOrder;
     size_t _deadTargets = 0;
+    std::vector<TargetEntry*> _walk;    // the targets whose timers a tick advances, in that order
+    std::vector<TargetEntry*> _toWalk;  // resumed or new since the last tick
+    std::vector<TargetEntry*> _dirty;   // touched by this tick: pruned after it
     std::vector<std::unique_ptr<UpdateEntry>> _updates;  // sorted by priority, then arrival
     std::vector<std::unique_ptr<UpdateEntry>> _pendingUpdates;
     std::unordered_map<const void*, UpdateEntry*> _updateByTarget;

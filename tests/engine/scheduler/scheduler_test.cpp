@@ -149,6 +149,22 @@ TEST(Scheduler, PauseResumeAndSelectors) {
     EXPECT_EQ(t.ticks, 2);
 }
 
+TEST(Scheduler, AResumedTargetFiresInTheOrderItWasFirstScheduled) {
+    Scheduler s;
+    std::vector<std::string> log;
+    int a = 0, b = 0, c = 0;
+    s.schedule([&](float) { log.push_back("a"); }, &a, 0, false, "t");
+    s.schedule([&](float) { log.push_back("b"); }, &b, 0, false, "t");
+    s.schedule([&](float) { log.push_back("c"); }, &c, 0, false, "t");
+    s.pauseTarget(&b);
+    s.pauseTarget(&a);
+    s.update(kDt);
+    s.resumeTarget(&b);
+    s.resumeTarget(&a);
+    s.update(kDt);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "a", "b", "c"}));
+}
+
 TEST(Scheduler, RescheduleKeepsTheTimerAndChangesItsInterval) {
     Scheduler s;
     int key = 0, runs = 0;
