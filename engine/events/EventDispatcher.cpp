@@ -42,6 +42,7 @@ void EventDispatcher::registerListener(EventListener* listener) {
     ListenerList& list = _listeners[listener->_listenerID];
     if (listener->_node) {
         list.sceneGraph.push_back(listener);
+        list.rankedValid = false;
         std::vector<EventListener*>& ofNode = _nodeListeners[listener->_node];
         if (ofNode.empty()) _drawOrder.built = false;  // a node the cached order left out
         ofNode.push_back(listener);
@@ -100,6 +101,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     if (it != _listeners.end()) {
         ListenerList& list = it->second;
         std::erase(listener->_node ? list.sceneGraph : list.fixed, listener);
+        if (listener->_node) list.rankedValid = false;
         if (list.fixed.empty() && list.sceneGraph.empty()) _listeners.erase(it);
     }
     if (listener->_node) {
@@ -222,7 +224,8 @@ void EventDispatcher::buildDrawOrder(DrawOrder& order) const {
     if (scene) collectDrawOrder(scene, counter, order);
 }
 
-// A snapshot: the dispatch walks it while callbacks change the real lists.
+// A snapshot: the dispatch walks it while callbacks change the real lists. The scene-graph part is
+// ranked again only when its listeners or the draw order changed.
 std::vector<EventListener*> EventDispatcher::orderedListeners(const std::string& listenerID, DrawOrder& order) {
     std::vector<EventListener*> out;
     auto it = _listeners.find(listenerID);
@@ -242,33 +245,43 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(const std::string&
 
     if (!list.sceneGraph.empty()) {
         buildDrawOrder(order);
-        struct Keyed {
-            EventListener* listener;
-            bool drawn;
-            float globalZ;
-            uint64_t index;
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve(list.sceneGraph.size());
-        for (EventListener* l : list.sceneGraph) {
-            auto found = order.index.find(l->_node);
-            bool drawn = found != order.index.end();
-            keyed.push_back({l, drawn, l->_node->getGlobalZOrder(), drawn ? found->second : 0});
-        }
-        // Topmost first; nodes outside the running scene come last, in registration order.
-        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-            if (a.drawn != b.drawn) return a.drawn;
-            if (a.drawn) {
-                if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
-                if (a.index != b.index) return a.index > b.index;
-            }
-            return a.listener->_arrival < b.listener->_arrival;
-        });
-        for (const Keyed& k : keyed) out.push_back(k.listener);
+        if (!list.rankedValid || list.rankedVersion != order.version || list.rankedRoot != order.root)
+            rankSceneGraphListeners(list, order);
+        out.insert(out.end(), list.sceneGraphRanked.begin(), list.sceneGraphRanked.end());
     }
 
     out.insert(out.end(), firstNonNegative, list.fixed.end());
     return out;
+}
+
+void EventDispatcher::rankSceneGraphListeners(ListenerList& list, const DrawOrder& order) {
+    struct Keyed {
+        EventListener* listener;
+        bool drawn;
+        float globalZ;
+        uint64_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(list.sceneGraph.size());
+    for (EventListener* l : list.sceneGraph) {
+        auto found = order.index.find(l->_node);
+        bool drawn = found != order.index.end();
+        keyed.push_back({l, drawn, l->_node->getGlobalZOrder(), drawn ? found->second : 0});
+    }
+    // Topmost first; nodes outside the running scene come last, in registration order.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.drawn != b.drawn) return a.drawn;
+        if (a.drawn) {
+            if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
+            if (a.index != b.index) return a.index > b.index;
+        }
+        return a.listener->_arrival < b.listener->_arrival;
+    });
+    list.sceneGraphRanked.clear();
+    for (const Keyed& k : keyed) list.sceneGraphRanked.push_back(k.listener);
+    list.rankedValid = true;
+    list.rankedVersion = order.version;
+    list.rankedRoot = order.root;
 }
 
 // ---------------------------------------------------------------- dispatch

@@ -62,8 +62,13 @@ public:
 private:
     struct ListenerList {
         std::vector<EventListener*> fixed;       // sorted by (priority, arrival) unless fixedDirty
-        std::vector<EventListener*> sceneGraph;  // in arrival order; sorted per dispatch
+        std::vector<EventListener*> sceneGraph;  // in arrival order
         bool fixedDirty = false;
+        // sceneGraph topmost first, kept while the draw order it was sorted by holds.
+        std::vector<EventListener*> sceneGraphRanked;
+        bool rankedValid = false;
+        uint64_t rankedVersion = 0;
+        const Node* rankedRoot = nullptr;
     };
     // Draw order of the listener nodes in the running scene, kept until the tree's draw order
     // (Node::getDrawOrderVersion), the running scene or the set of listener nodes changes.
@@ -79,6 +84,7 @@ private:
     void releaseWhenIdle(EventListener* listener);
     std::vector<EventListener*> orderedListeners(const std::string& listenerID, DrawOrder& order);
     void buildDrawOrder(DrawOrder& order) const;
+    static void rankSceneGraphListeners(ListenerList& list, const DrawOrder& order);
     void collectDrawOrder(Node* node, uint64_t& counter, DrawOrder& order) const;
     template <class Fn>
     void invoke(EventListener* listener, Event* event, Fn&& callback);
