@@ -293,7 +293,7 @@ void QXUtilsHelpers::getFolderFiles(const std::string& folder, std::vector<std::
     }
     auto first = result.begin() + static_cast<std::ptrdiff_t>(firstNew);
     if (sort == 1) std::sort(first, result.end());
-    if (sort == 2) std::sort(first, result.end(), std::greater<>());
+    if (sort == 2) std::reverse(first, result.end());  // the listed order, backwards
 }
 
 // ---------------------------------------------------------------- numbers, time and angles

@@ -92,7 +92,7 @@ public:
     static std::string getCachesFolderPath(const std::string& subPath);
     // The names of the files in a folder that end with the extension. Folders under
     // "/data/data/" are read directly (names beginning with "." and sub-folders skipped); others
-    // are listed by the Java side (query 28). sort 1 sorts ascending, 2 descending, else as found.
+    // are listed by the Java side (query 28). sort 1 sorts ascending, 2 reverses the order found, else as found.
     static void getFolderFiles(const std::string& folder, std::vector<std::string>& result, const char* extension,
                                int sort);
 

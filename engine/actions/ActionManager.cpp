@@ -176,8 +176,8 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return element && element->paused;
 }
 
-std::vector<Node*> ActionManager::pauseAllRunningActions() {
-    std::vector<Node*> paused;
+std::vector<RefPtr<Node>> ActionManager::pauseAllRunningActions() {
+    std::vector<RefPtr<Node>> paused;
     for (Element* element : _order) {
         if (!element->paused && element->live > 0) {
             element->paused = true;
@@ -187,8 +187,8 @@ std::vector<Node*> ActionManager::pauseAllRunningActions() {
     return paused;
 }
 
-void ActionManager::resumeTargets(const std::vector<Node*>& targets) {
-    for (Node* target : targets) resumeTarget(target);
+void ActionManager::resumeTargets(const std::vector<RefPtr<Node>>& targets) {
+    for (const RefPtr<Node>& target : targets) resumeTarget(target.get());
 }
 
 void ActionManager::update(float dt) {

@@ -44,9 +44,10 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;
-    // Pauses every target that has running actions; returns them so they can be resumed.
-    std::vector<Node*> pauseAllRunningActions();
-    void resumeTargets(const std::vector<Node*>& targets);
+    // Pauses every target that has running actions; returns them, retained, so they can be
+    // resumed (a target freed meanwhile could otherwise leave its address to another node).
+    std::vector<RefPtr<Node>> pauseAllRunningActions();
+    void resumeTargets(const std::vector<RefPtr<Node>>& targets);
 
     void update(float dt);
 

@@ -1,6 +1,7 @@
 #include "engine/app/Director.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/app/InputDispatch.h"
@@ -206,6 +207,12 @@ void Director::popScene() {
 void Director::end() { _ended = true; }
 
 void Director::setNextScene() {
+    // Back to the scene that runs (a push and a pop within one frame, a replace by itself): it
+    // never left, so it neither exits nor loses its timers and actions.
+    if (_nextScene == _runningScene) {
+        _nextScene = nullptr;
+        return;
+    }
     bool nextIsTransition = _nextScene && _nextScene->isTransition();
     // A transition takes the outgoing scene down itself.
     if (_runningScene && !nextIsTransition) {
@@ -251,8 +258,15 @@ void Director::purgeCachedData() {
     for (auto& [id, hook] : hooks) hook();
 }
 
+bool Director::isSceneInStack(const Scene* scene) const {
+    return std::find(_sceneStack.begin(), _sceneStack.end(), scene) != _sceneStack.end();
+}
+
 void Director::stepFrame(float dt) {
-    if (dt < 0) dt = 0;
+    // A broken clock reading must not poison every timer and position (NaN) or make the timers
+    // catch up on days of absence in one frame.
+    if (!std::isfinite(dt) || dt < 0) dt = 0;
+    dt = std::min(dt, kMaxFrameDelta);
     _deltaTime = dt;
     Clock::advance(dt);
     {

@@ -52,6 +52,7 @@ public:
     void pushScene(Scene* scene);
     void popScene();
     Scene* getRunningScene() const override { return _runningScene.get(); }
+    bool isSceneInStack(const Scene* scene) const override;
     // Asks the frame loop to finish: the running scene is taken down at the next frame.
     void end();
     bool isEnded() const { return _ended; }
@@ -69,7 +70,10 @@ public:
     void resume() { _paused = false; }
     bool isPaused() const { return _paused; }
 
-    // One frame with the given dt (seconds).
+    // The longest time one frame advances the world; a longer dt (an app resumed after a long
+    // pause) counts as this much.
+    static constexpr float kMaxFrameDelta = 0.25f;
+    // One frame with the given dt (seconds); a negative or non-finite dt counts as 0.
     void stepFrame(float dt);
     // The host's loop body: one frame of the animation interval when the loop runs.
     void mainLoop();

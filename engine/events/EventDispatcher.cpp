@@ -35,12 +35,16 @@ EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
 void EventDispatcher::registerListener(EventListener* listener) {
     listener->retain();
     listener->_registered = true;
-    listener->_paused = false;
+    // A listener added to a paused node waits for the node's resume, as its older ones do.
+    listener->_paused = listener->_node && listener->_node->isPaused();
     listener->_arrival = _nextArrival++;
     ListenerList& list = _listeners[listener->_listenerID];
     if (listener->_node) {
         list.sceneGraph.push_back(listener);
-        _nodeListeners[listener->_node].push_back(listener);
+        list.rankedValid = false;
+        std::vector<EventListener*>& ofNode = _nodeListeners[listener->_node];
+        if (ofNode.empty()) _drawOrder.built = false;  // a node the cached order left out
+        ofNode.push_back(listener);
     } else {
         list.fixed.push_back(listener);
         list.fixedDirty = true;
@@ -96,6 +100,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     if (it != _listeners.end()) {
         ListenerList& list = it->second;
         std::erase(listener->_node ? list.sceneGraph : list.fixed, listener);
+        if (listener->_node) list.rankedValid = false;
         if (list.fixed.empty() && list.sceneGraph.empty()) _listeners.erase(it);
     }
     if (listener->_node) {
@@ -208,12 +213,18 @@ void EventDispatcher::collectDrawOrder(Node* node, uint64_t& counter, DrawOrder&
 }
 
 void EventDispatcher::buildDrawOrder(DrawOrder& order) const {
+    Node* root = _sceneRoot ? _sceneRoot() : nullptr;
+    if (order.built && order.version == Node::getDrawOrderVersion() && order.root == root) return;
     order.built = true;
+    order.version = Node::getDrawOrderVersion();
+    order.root = root;
+    order.index.clear();
     uint64_t counter = 0;
-    if (Node* root = _sceneRoot ? _sceneRoot() : nullptr) collectDrawOrder(root, counter, order);
+    if (root) collectDrawOrder(root, counter, order);
 }
 
-// A snapshot: the dispatch walks it while callbacks change the real lists.
+// A snapshot: the dispatch walks it while callbacks change the real lists. The scene-graph part is
+// ranked again only when its listeners or the draw order changed.
 std::vector<EventListener*> EventDispatcher::orderedListeners(const std::string& listenerID, DrawOrder& order) {
     std::vector<EventListener*> out;
     auto it = _listeners.find(listenerID);
@@ -232,40 +243,53 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(const std::string&
     out.insert(out.end(), list.fixed.begin(), firstNonNegative);
 
     if (!list.sceneGraph.empty()) {
-        if (!order.built) buildDrawOrder(order);
-        struct Keyed {
-            EventListener* listener;
-            bool drawn;
-            float globalZ;
-            uint64_t index;
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve(list.sceneGraph.size());
-        for (EventListener* l : list.sceneGraph) {
-            auto found = order.index.find(l->_node);
-            bool drawn = found != order.index.end();
-            keyed.push_back({l, drawn, l->_node->getGlobalZOrder(), drawn ? found->second : 0});
-        }
-        // Topmost first; nodes outside the running scene come last, in registration order.
-        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-            if (a.drawn != b.drawn) return a.drawn;
-            if (a.drawn) {
-                if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
-                if (a.index != b.index) return a.index > b.index;
-            }
-            return a.listener->_arrival < b.listener->_arrival;
-        });
-        for (const Keyed& k : keyed) out.push_back(k.listener);
+        buildDrawOrder(order);
+        if (!list.rankedValid || list.rankedVersion != order.version || list.rankedRoot != order.root)
+            rankSceneGraphListeners(list, order);
+        out.insert(out.end(), list.sceneGraphRanked.begin(), list.sceneGraphRanked.end());
     }
 
     out.insert(out.end(), firstNonNegative, list.fixed.end());
     return out;
 }
 
+void EventDispatcher::rankSceneGraphListeners(ListenerList& list, const DrawOrder& order) {
+    struct Keyed {
+        EventListener* listener;
+        bool drawn;
+        float globalZ;
+        uint64_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(list.sceneGraph.size());
+    for (EventListener* l : list.sceneGraph) {
+        auto found = order.index.find(l->_node);
+        bool drawn = found != order.index.end();
+        keyed.push_back({l, drawn, l->_node->getGlobalZOrder(), drawn ? found->second : 0});
+    }
+    // Topmost first; nodes outside the running scene come last, in registration order.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.drawn != b.drawn) return a.drawn;
+        if (a.drawn) {
+            if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
+            if (a.index != b.index) return a.index > b.index;
+        }
+        return a.listener->_arrival < b.listener->_arrival;
+    });
+    list.sceneGraphRanked.clear();
+    for (const Keyed& k : keyed) list.sceneGraphRanked.push_back(k.listener);
+    list.rankedValid = true;
+    list.rankedVersion = order.version;
+    list.rankedRoot = order.root;
+}
+
 // ---------------------------------------------------------------- dispatch
 
-static bool isReceiving(const EventListener* l) {
+// arrivalLimit: the first registration number given after the dispatch began. A listener
+// registered later (also one removed and added back meanwhile) waits for the next dispatch.
+bool EventDispatcher::isReceiving(const EventListener* l, uint64_t arrivalLimit) {
     if (!l->isRegistered() || !l->isEnabled() || l->isPaused()) return false;
+    if (l->_arrival >= arrivalLimit) return false;
     const Node* node = l->getAssociatedNode();
     return !node || node->isRunning();
 }
@@ -283,13 +307,13 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (!_enabled || !event) return;
     DispatchScope scope(this);
     event->_isStopped = false;
+    const uint64_t arrivalLimit = _nextArrival;
     switch (event->getType()) {
-        case Event::Type::TOUCH: dispatchTouch(static_cast<EventTouch*>(event)); break;
+        case Event::Type::TOUCH: dispatchTouch(static_cast<EventTouch*>(event), arrivalLimit); break;
         case Event::Type::KEYBOARD: {
             auto* keyEvent = static_cast<EventKeyboard*>(event);
-            DrawOrder order;
-            for (EventListener* l : orderedListeners(EventListenerKeyboard::LISTENER_ID, order)) {
-                if (!isReceiving(l) || l->getType() != EventListener::Type::KEYBOARD) continue;
+            for (EventListener* l : orderedListeners(EventListenerKeyboard::LISTENER_ID, _drawOrder)) {
+                if (!isReceiving(l, arrivalLimit) || l->getType() != EventListener::Type::KEYBOARD) continue;
                 auto* keyboard = static_cast<EventListenerKeyboard*>(l);
                 const auto& callback = keyEvent->isPressed() ? keyboard->onKeyPressed : keyboard->onKeyReleased;
                 if (callback) invoke(l, event, [&] { callback(keyEvent->getKeyCode(), event); });
@@ -299,9 +323,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
         }
         case Event::Type::CUSTOM: {
             auto* custom = static_cast<EventCustom*>(event);
-            DrawOrder order;
-            for (EventListener* l : orderedListeners(custom->getEventName(), order)) {
-                if (!isReceiving(l) || l->getType() != EventListener::Type::CUSTOM) continue;
+            for (EventListener* l : orderedListeners(custom->getEventName(), _drawOrder)) {
+                if (!isReceiving(l, arrivalLimit) || l->getType() != EventListener::Type::CUSTOM) continue;
                 auto* listener = static_cast<EventListenerCustom*>(l);
                 if (listener->_onCustomEvent) invoke(l, event, [&] { listener->_onCustomEvent(custom); });
                 if (event->isStopped()) break;
@@ -311,13 +334,12 @@ void EventDispatcher::dispatchEvent(Event* event) {
     }
 }
 
-void EventDispatcher::dispatchTouch(EventTouch* event) {
+void EventDispatcher::dispatchTouch(EventTouch* event, uint64_t arrivalLimit) {
     using Code = EventTouch::EventCode;
     const Code code = event->getEventCode();
     const std::vector<Touch*> touches = event->getTouches();
-    DrawOrder order;
-    std::vector<EventListener*> oneByOne = orderedListeners(EventListenerTouchOneByOne::LISTENER_ID, order);
-    std::vector<EventListener*> allAtOnce = orderedListeners(EventListenerTouchAllAtOnce::LISTENER_ID, order);
+    std::vector<EventListener*> oneByOne = orderedListeners(EventListenerTouchOneByOne::LISTENER_ID, _drawOrder);
+    std::vector<EventListener*> allAtOnce = orderedListeners(EventListenerTouchAllAtOnce::LISTENER_ID, _drawOrder);
     std::vector<Touch*> unswallowed;
     unswallowed.reserve(touches.size());
 
@@ -325,7 +347,7 @@ void EventDispatcher::dispatchTouch(EventTouch* event) {
         if (!touch) continue;
         bool swallowed = false;
         for (EventListener* l : oneByOne) {
-            if (!isReceiving(l) || l->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+            if (!isReceiving(l, arrivalLimit) || l->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
             auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
             if (code == Code::BEGAN) {
                 if (!listener->onTouchBegan) continue;
@@ -361,7 +383,7 @@ void EventDispatcher::dispatchTouch(EventTouch* event) {
 
     if (event->isStopped() || unswallowed.empty()) return;
     for (EventListener* l : allAtOnce) {
-        if (!isReceiving(l) || l->getType() != EventListener::Type::TOUCH_ALL_AT_ONCE) continue;
+        if (!isReceiving(l, arrivalLimit) || l->getType() != EventListener::Type::TOUCH_ALL_AT_ONCE) continue;
         auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
         const EventListenerTouchAllAtOnce::TouchesCallback* callback = nullptr;
         switch (code) {

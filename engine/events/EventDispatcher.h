@@ -66,12 +66,20 @@ public:
 private:
     struct ListenerList {
         std::vector<EventListener*> fixed;       // sorted by (priority, arrival) unless fixedDirty
-        std::vector<EventListener*> sceneGraph;  // in arrival order; sorted per dispatch
+        std::vector<EventListener*> sceneGraph;  // in arrival order
         bool fixedDirty = false;
+        // sceneGraph topmost first, kept while the draw order it was sorted by holds.
+        std::vector<EventListener*> sceneGraphRanked;
+        bool rankedValid = false;
+        uint64_t rankedVersion = 0;
+        const Node* rankedRoot = nullptr;
     };
-    // Draw order of the listener nodes in the running scene, built at most once per dispatch.
+    // Draw order of the listener nodes in the running scene, kept until the tree's draw order
+    // (Node::getDrawOrderVersion), the running scene or the set of listener nodes changes.
     struct DrawOrder {
         bool built = false;
+        uint64_t version = 0;
+        const Node* root = nullptr;
         std::unordered_map<const Node*, uint64_t> index;
     };
     struct DispatchScope;
@@ -80,16 +88,19 @@ private:
     void releaseWhenIdle(EventListener* listener);
     std::vector<EventListener*> orderedListeners(const std::string& listenerID, DrawOrder& order);
     void buildDrawOrder(DrawOrder& order) const;
+    static void rankSceneGraphListeners(ListenerList& list, const DrawOrder& order);
     void collectDrawOrder(Node* node, uint64_t& counter, DrawOrder& order) const;
     template <class Fn>
     void invoke(EventListener* listener, Event* event, Fn&& callback);
-    void dispatchTouch(EventTouch* event);
+    static bool isReceiving(const EventListener* listener, uint64_t arrivalLimit);
+    void dispatchTouch(EventTouch* event, uint64_t arrivalLimit);
     void forEachTarget(Node* target, bool recursive, const std::function<void(Node*)>& fn);
 
     std::unordered_map<std::string, ListenerList> _listeners;
     std::unordered_map<const Node*, std::vector<EventListener*>> _nodeListeners;
     std::vector<EventListener*> _releaseAfterDispatch;
     std::function<Node*()> _sceneRoot;
+    DrawOrder _drawOrder;
     int _dispatchDepth = 0;
     uint64_t _nextArrival = 1;
     bool _enabled = true;

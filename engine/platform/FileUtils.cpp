@@ -28,6 +28,16 @@ std::string envOr(const char* name, const std::string& fallback) {
     return (v && *v) ? std::string(v) : fallback;
 }
 
+// "./ui/star.png", "ui//star.png" and "ui/../ui/star.png" name one file: one spelling for the
+// cache, and so for every cache keyed by full paths (textures). Lexical only: no file is read.
+std::string lexicallyNormal(const std::string& name) {
+    std::string_view p = name;
+    bool plain = p.find("//") == p.npos && p.find("/./") == p.npos && p.find("/../") == p.npos && p != "." &&
+                 p != ".." && !p.starts_with("./") && !p.starts_with("../") && !p.ends_with("/.") &&
+                 !p.ends_with("/..");
+    return plain ? name : fs::path(name).lexically_normal().string();
+}
+
 bool pathExists(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0;
@@ -112,13 +122,14 @@ std::string FileUtils::resolveLocked(const std::string& filename) const {
     if (isAbsolutePath(filename)) return pathExists(filename) ? filename : std::string();
     for (const auto& dir : _searchPaths) {
         std::string candidate = dir + filename;
-        if (pathExists(candidate)) return candidate;
+        if (pathExists(candidate)) return lexicallyNormal(candidate);  // a search path may hold ".."
     }
     return {};
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& filename) const {
-    if (filename.empty()) return {};
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return {};
+    const std::string filename = lexicallyNormal(name);
     // The search paths stay locked until the answer is cached: a change of paths waits for it and
     // then purges, so no answer found with the old paths outlives the change.
     std::shared_lock pathsLock(_mutex);
@@ -220,9 +231,11 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
 }
 
 bool FileUtils::writeFileAtomically(const std::string& data, const std::string& fullPath) const {
-    std::string tmp = fullPath + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of its own beside the target: two writers of one file never share a temporary.
+    std::string tmp = fullPath + ".tmp.XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    ::fchmod(fd, 0644);
     size_t written = 0;
     while (written < data.size()) {
         ssize_t n = ::write(fd, data.data() + written, data.size() - written);

@@ -27,7 +27,8 @@ public:
     std::vector<std::string> getSearchPaths() const;
     void purgeCachedEntries();
 
-    // The full path of an existing file or folder, or "" when nothing matches.
+    // The full path of an existing file or folder, or "" when nothing matches. The name is first
+    // normalised lexically ("./a//b/../c" is "a/c"), so every spelling of a file gives one answer.
     std::string fullPathForFilename(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const;
     bool isDirectoryExist(const std::string& path) const;

@@ -111,17 +111,23 @@ public:
 
 // A sub-queue executed at the group's place in its queue, with its own z ordering inside. Used by
 // render textures: everything queued between Renderer::pushGroup and popGroup draws, in order,
-// between the group's first and last command (typically a render-target begin and end).
+// between the group's first and last command (typically a render-target begin and end). In a
+// framed group those two stay first and last whatever the global z of what lies between.
 class GroupCommand : public RenderCommand {
 public:
     GroupCommand() : RenderCommand(Type::GROUP) {}
-    void init(float globalOrder) { _globalOrder = globalOrder; }
+    void init(float globalOrder, bool framed = false) {
+        _globalOrder = globalOrder;
+        _framed = framed;
+    }
+    bool isFramed() const { return _framed; }
 
     std::vector<RenderCommand*>& getCommands() { return _commands; }
     const std::vector<RenderCommand*>& getCommands() const { return _commands; }
 
 private:
     std::vector<RenderCommand*> _commands;
+    bool _framed = false;
 };
 
 }  // namespace engine

@@ -70,9 +70,14 @@ void Renderer::render() {
     if (_mainQueue.empty()) _mainQueue.swap(queue);
 }
 
-void Renderer::executeQueue(std::vector<RenderCommand*>& queue) {
+void Renderer::executeQueue(std::vector<RenderCommand*>& queue, bool framed) {
     auto byZ = [](const RenderCommand* a, const RenderCommand* b) { return a->getGlobalOrder() < b->getGlobalOrder(); };
-    if (!std::is_sorted(queue.begin(), queue.end(), byZ)) std::stable_sort(queue.begin(), queue.end(), byZ);
+    auto first = queue.begin(), last = queue.end();
+    if (framed && queue.size() >= 2) {
+        ++first;
+        --last;
+    }
+    if (!std::is_sorted(first, last, byZ)) std::stable_sort(first, last, byZ);
     for (RenderCommand* command : queue) {
         ++_stats.commands;
         switch (command->getType()) {
@@ -85,9 +90,10 @@ void Renderer::executeQueue(std::vector<RenderCommand*>& queue) {
                 break;
             case RenderCommand::Type::GROUP: {
                 flush();
+                auto* group = static_cast<GroupCommand*>(command);
                 std::vector<RenderCommand*> sub;
-                sub.swap(static_cast<GroupCommand*>(command)->getCommands());
-                executeQueue(sub);
+                sub.swap(group->getCommands());
+                executeQueue(sub, group->isFramed());
                 flush();
                 break;
             }

@@ -124,7 +124,8 @@ private:
         Rect viewport;
     };
 
-    void executeQueue(std::vector<RenderCommand*>& queue);
+    // framed: the first and last commands keep their places; only those between are sorted.
+    void executeQueue(std::vector<RenderCommand*>& queue, bool framed = false);
     void queueTriangles(const TrianglesCommand* command);
     void flush();
     void setupBuffers();

@@ -48,7 +48,11 @@ void Node::setLocalZOrder(int z) {
     }
 }
 
-void Node::setGlobalZOrder(float z) { _globalZOrder = z; }
+void Node::setGlobalZOrder(float z) {
+    if (_globalZOrder == z) return;
+    _globalZOrder = z;
+    ++s_drawOrderVersion;
+}
 
 // ---------------------------------------------------------------- geometry
 
@@ -133,6 +137,7 @@ Rect Node::getBoundingBox() const {
 void Node::setVisible(bool visible) {
     if (_visible == visible) return;
     _visible = visible;
+    ++s_drawOrderVersion;
     if (visible) markTransformDirty();
 }
 
@@ -228,6 +233,7 @@ void Node::insertChild(Node* child, int z) {
     child->_parent = this;
     child->markTransformDirty();
     _reorderChildDirty = true;
+    ++s_drawOrderVersion;
     if (_cascadeColorEnabled) child->updateDisplayedColor(_displayedColor);
     if (_cascadeOpacityEnabled) child->updateDisplayedOpacity(_displayedOpacity);
     if (_running) {
@@ -262,19 +268,23 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (!child) return;
+    // A child already on its way out (an exit hook that removes its own node) leaves once.
+    if (!child || child->_detaching) return;
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it == _children.end()) return;
     detachChild(child, static_cast<size_t>(it - _children.begin()), cleanup);
 }
 
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    RefPtr<Node> keep(child);  // the hooks may drop every other reference to it
     // Exit hooks run while the child is still attached, as their code may look at the parent.
+    child->_detaching = true;
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
+    child->_detaching = false;
     // The hooks may have changed the list; find the child again.
     if (index >= _children.size() || _children[index] != child) {
         auto it = std::find(_children.begin(), _children.end(), child);
@@ -283,6 +293,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     }
     child->_parent = nullptr;
     _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
+    ++s_drawOrderVersion;
     child->release();
 }
 
@@ -299,6 +310,7 @@ void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> children;
     children.swap(_children);
+    ++s_drawOrderVersion;
     for (Node* child : children) {
         if (_running) {
             child->onExitTransitionDidStart();
@@ -313,6 +325,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child || child->_parent != this) return;
     _reorderChildDirty = true;
+    ++s_drawOrderVersion;
     child->_orderOfArrival = s_globalOrderOfArrival++;
     child->_localZOrder = localZOrder;
 }
@@ -364,12 +377,14 @@ void Node::cleanup() {
 }
 
 void Node::resume() {
+    _paused = false;
     _scheduler->resumeTarget(this);
     _actionManager->resumeTarget(this);
     _eventDispatcher->resumeEventListenersForTarget(this);
 }
 
 void Node::pause() {
+    _paused = true;
     _scheduler->pauseTarget(this);
     _actionManager->pauseTarget(this);
     _eventDispatcher->pauseEventListenersForTarget(this);
@@ -544,7 +559,7 @@ void Node::setActionManager(ActionManager* manager) {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    _actionManager->addAction(action, this, !_running);
+    _actionManager->addAction(action, this, !_running || _paused);
     return action;
 }
 

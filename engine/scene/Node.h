@@ -52,6 +52,9 @@ public:
     virtual void setGlobalZOrder(float z);
     float getGlobalZOrder() const { return _globalZOrder; }
     uint64_t getOrderOfArrival() const { return _orderOfArrival; }
+    // Changes whenever any node's draw order may have changed (children added or removed, local
+    // or global z, visibility), so walks of the draw order can be cached until it moves.
+    static uint64_t getDrawOrderVersion() { return s_drawOrderVersion; }
 
     // --- geometry
     virtual void setPosition(const Vec2& position);
@@ -233,9 +236,11 @@ public:
     void scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
-    // Pause or resume this node's timers, updates, actions and touch listeners.
+    // Pause or resume this node's timers, updates, actions and touch listeners. A paused node's
+    // later actions and listeners start paused too. Leaving the stage pauses, entering resumes.
     virtual void resume();
     virtual void pause();
+    bool isPaused() const { return _paused; }
     virtual void update(float dt) {}
 
     // --- actions
@@ -287,6 +292,8 @@ protected:
     Node* _parent = nullptr;
     std::vector<Node*> _children;
     bool _running = false;
+    bool _paused = false;
+    bool _detaching = false;  // its parent is running its exit hooks on the way out
 
     uint8_t _realOpacity = 255, _displayedOpacity = 255;
     Color3B _realColor = Color3B::WHITE, _displayedColor = Color3B::WHITE;
@@ -307,6 +314,7 @@ protected:
 
 private:
     static uint64_t s_globalOrderOfArrival;
+    static inline uint64_t s_drawOrderVersion = 1;
 };
 
 }  // namespace engine

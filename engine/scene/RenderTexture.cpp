@@ -105,7 +105,7 @@ void RenderTexture::beginPass(GLbitfield clearMask, const Color4F& color, float 
     pass->queued = true;
     _openPass = pass;
 
-    pass->group.init(_globalZOrder);
+    pass->group.init(_globalZOrder, /*framed=*/true);  // begin and end bracket whatever is drawn
     renderer->addCommand(&pass->group);
     renderer->pushGroup(&pass->group);
     FrameBuffer* fb = _frameBuffer.get();

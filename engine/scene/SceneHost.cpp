@@ -22,6 +22,7 @@ public:
     Size getWinSize() const override { return Size::ZERO; }
     Renderer* getRenderer() const override { return nullptr; }
     Scene* getRunningScene() const override { return nullptr; }
+    bool isSceneInStack(const Scene*) const override { return false; }
     void replaceScene(Scene*) override {}
 };
 

@@ -34,6 +34,8 @@ public:
     // What render textures draw with; null while rendering is off.
     virtual Renderer* getRenderer() const = 0;
     virtual Scene* getRunningScene() const = 0;
+    // Whether the scene is on the scene stack (the running one or one pushed under it).
+    virtual bool isSceneInStack(const Scene* scene) const = 0;
     // Runs the scene in place of the running one once the frame's scheduler step is over.
     virtual void replaceScene(Scene* scene) = 0;
 

@@ -102,7 +102,9 @@ void TransitionFade::onExit() {
 
 void TransitionFade::cleanup() {
     Scene::cleanup();
-    if (_outScene) _outScene->cleanup();
+    // An outgoing scene that stays on the stack (the fade was pushed) comes back with a pop and
+    // keeps its timers and actions for then.
+    if (_outScene && !SceneHost::get()->isSceneInStack(_outScene.get())) _outScene->cleanup();
     if (!_finished) _inScene->cleanup();
 }
 

@@ -9,8 +9,8 @@
 // it): at its start the outgoing scene gets onExitTransitionDidStart and the incoming scene
 // onEnter; both keep running while the fade plays (the outgoing one is shown in the first half,
 // the incoming one in the second); at its end the transition asks the Director to run the incoming
-// scene, the outgoing scene gets onExit (and its cleanup) and the incoming scene
-// onEnterTransitionDidFinish. Touches are swallowed while the fade plays; other events flow.
+// scene, the outgoing scene gets onExit (and its cleanup, unless it stays on the scene stack
+// under a pushed fade) and the incoming scene onEnterTransitionDidFinish. Touches are swallowed while the fade plays; other events flow.
 // A transition replaced before its end takes both scenes down with it.
 #include "engine/base/Ref.h"
 #include "engine/scene/Scene.h"

@@ -1,6 +1,7 @@
 #include "engine/scheduler/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/Log.h"
 
@@ -16,7 +17,7 @@ struct Scheduler::Timer {
     unsigned int repeat = 0;
     bool forever = false;
     bool useDelay = false;
-    float elapsed = 0;
+    double elapsed = 0;  // double: a float stops counting small intervals after a long frame
     unsigned int timesExecuted = 0;
     bool removed = false;
 
@@ -29,22 +30,29 @@ struct Scheduler::Timer {
         }
     }
 
-    // Returns after firing as many times as the elapsed time allows.
+    // Returns after firing as many times as the elapsed time allows. The first call after a
+    // delay gets the frame's delta, as a per-frame call would.
     void advance(float dt) {
         elapsed += dt;
         if (useDelay) {
             if (elapsed < delay) return;
             elapsed -= delay;
             useDelay = false;
-            fire(delay);
+            fire(dt);
             if (removed) return;
         }
-        float step = interval > 0 ? interval : elapsed;
-        while (!removed && elapsed >= step) {
-            elapsed -= step;
+        if (interval <= 0) {
+            float step = static_cast<float>(elapsed);
+            elapsed = 0;
             fire(step);
-            if (interval <= 0 || elapsed <= 0) break;
+            return;
         }
+        // Whole intervals are counted, not subtracted one by one: the count is exact after any dt.
+        double due = std::floor(elapsed / interval);
+        if (due < 1) return;
+        elapsed = std::max(0.0, elapsed - due * interval);
+        if (!forever) due = std::min(due, static_cast<double>(repeat) + 1 - timesExecuted);
+        for (double i = 0; i < due && !removed; ++i) fire(interval);
     }
 
     void fire(float dt) {
@@ -77,8 +85,11 @@ struct Scheduler::UpdateEntry {
 
 struct Scheduler::TargetEntry {
     void* target = nullptr;
+    uint64_t order = 0;  // when it was first scheduled: timers fire target by target in this order
     bool paused = false;
-    bool dead = false;  // dropped from _targets; swept from _targetOrder later
+    bool dead = false;    // dropped from _targets; swept from _targetOrder later
+    bool listed = false;  // in _walk or _toWalk
+    bool dirty = false;   // in _dirty: has removed timers, or may have nothing left
     std::vector<std::unique_ptr<Timer>> timers;
 
     bool hasLiveTimers() const {
@@ -100,11 +111,30 @@ Scheduler::TargetEntry& Scheduler::targetEntry(void* target, bool paused) {
     }
     auto entry = std::make_unique<TargetEntry>();
     entry->target = target;
+    entry->order = _arrival++;
     entry->paused = paused;
     TargetEntry& ref = *entry;
     _targets.emplace(target, entry.get());
     _targetOrder.push_back(std::move(entry));
+    if (!paused) listForWalk(ref);
     return ref;
+}
+
+void Scheduler::listForWalk(TargetEntry& entry) {
+    if (entry.listed) return;
+    entry.listed = true;
+    _toWalk.push_back(&entry);
+}
+
+void Scheduler::resumeEntry(TargetEntry& entry) {
+    entry.paused = false;
+    listForWalk(entry);
+}
+
+void Scheduler::markDirty(TargetEntry& entry) {
+    if (entry.dirty) return;
+    entry.dirty = true;
+    _dirty.push_back(&entry);
 }
 
 Scheduler::Timer* Scheduler::findTimer(const TargetEntry& entry, const std::string& key, SEL_SCHEDULE selector) const {
@@ -202,7 +232,11 @@ void Scheduler::unscheduleUpdate(void* target) {
     UpdateEntry* e = found->second;
     e->removed = true;
     _updateByTarget.erase(found);
-    if (_updating) return;
+    if (_updating) {
+        auto entry = _targets.find(target);
+        if (entry != _targets.end()) markDirty(*entry->second);
+        return;
+    }
     auto it = std::find_if(_updates.begin(), _updates.end(), [e](const auto& u) { return u.get() == e; });
     if (it != _updates.end()) _updates.erase(it);
     pruneTarget(target);
@@ -212,21 +246,28 @@ void Scheduler::unschedule(const std::string& key, void* target) {
     auto it = _targets.find(target);
     if (it == _targets.end()) return;
     if (Timer* t = findTimer(*it->second, key, nullptr)) t->removed = true;
-    if (!_updating) pruneTarget(target);
+    if (_updating)
+        markDirty(*it->second);
+    else
+        pruneTarget(target);
 }
 
 void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
     auto it = _targets.find(target);
     if (it == _targets.end()) return;
     if (Timer* t = findTimer(*it->second, "", selector)) t->removed = true;
-    if (!_updating) pruneTarget(target);
+    if (_updating)
+        markDirty(*it->second);
+    else
+        pruneTarget(target);
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     auto it = _targets.find(target);
     if (it != _targets.end()) {
         for (auto& t : it->second->timers) t->removed = true;
-        it->second->paused = false;
+        resumeEntry(*it->second);
+        if (_updating) markDirty(*it->second);
     }
     unscheduleUpdate(target);
     if (!_updating) pruneTarget(target);
@@ -235,11 +276,17 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 void Scheduler::unscheduleAll() {
     for (auto& [target, entry] : _targets) {
         for (auto& t : entry->timers) t->removed = true;
-        entry->paused = false;
+        resumeEntry(*entry);
+        markDirty(*entry);
     }
-    for (auto& e : _updates) e->removed = true;
-    for (auto& e : _pendingUpdates) e->removed = true;
-    _updateByTarget.clear();
+    // The engine's own updates (the action manager's) stay: without them nothing would move.
+    auto drop = [this](std::unique_ptr<UpdateEntry>& e) {
+        if (e->removed || e->priority == PRIORITY_SYSTEM) return;
+        e->removed = true;
+        _updateByTarget.erase(e->target);
+    };
+    for (auto& e : _updates) drop(e);
+    for (auto& e : _pendingUpdates) drop(e);
     if (!_updating) collectGarbage();
 }
 
@@ -261,8 +308,12 @@ void Scheduler::pauseTarget(void* target) {
 
 void Scheduler::resumeTarget(void* target) {
     auto it = _targets.find(target);
-    if (it != _targets.end()) it->second->paused = false;
-    if (!_updating) pruneTarget(target);
+    if (it == _targets.end()) return;
+    resumeEntry(*it->second);
+    if (_updating)
+        markDirty(*it->second);
+    else
+        pruneTarget(target);
 }
 
 bool Scheduler::isTargetPaused(void* target) const {
@@ -291,21 +342,32 @@ void Scheduler::update(float dt) {
         fn(dt);
     }
 
-    // Timers, target by target in the order they were first scheduled.
-    // Entries are neither dropped nor swept during the tick; new ones are appended and wait.
-    const size_t targetCount = _targetOrder.size();
+    // Timers, target by target in the order they were first scheduled. Only targets that are not
+    // paused are walked: the paused ones (nodes off the stage) leave the walk list here and come
+    // back when resumed. Entries are neither dropped nor swept during the tick; targets listed
+    // meanwhile wait for the next tick.
+    mergeListedTargets();
+    const size_t targetCount = _walk.size();
+    size_t kept = 0;
     for (size_t i = 0; i < targetCount; ++i) {
-        TargetEntry* entry = _targetOrder[i].get();
-        if (entry->dead || entry->paused) continue;
+        TargetEntry* entry = _walk[i];
+        if (entry->dead || entry->paused) {
+            entry->listed = false;
+            continue;
+        }
+        _walk[kept++] = entry;
         const size_t timerCount = entry->timers.size();
         for (size_t k = 0; k < timerCount; ++k) {
             Timer* timer = entry->timers[k].get();
             if (timer->removed) continue;
             timer->advance(dt);
+            if (timer->removed) markDirty(*entry);
             // A callback may pause its own target: the rest of its timers wait.
             if (entry->paused) break;
         }
     }
+    _walk.erase(_walk.begin() + static_cast<std::ptrdiff_t>(kept),
+                _walk.begin() + static_cast<std::ptrdiff_t>(targetCount));
 
     _updating = false;
     collectGarbage();
@@ -337,28 +399,48 @@ void Scheduler::pruneTarget(const void* target) {
     std::erase_if(timers, [](const auto& t) { return t->removed; });
     if (!timers.empty() || it->second->paused || _updateByTarget.count(target)) return;
     dropEntry(it);
-    // Sweep once the dead make up half the list: each drop stays constant time on average.
-    if (_deadTargets > 32 && _deadTargets * 2 > _targetOrder.size()) {
-        std::erase_if(_targetOrder, [](const auto& e) { return e->dead; });
-        _deadTargets = 0;
-    }
+    sweepDeadTargets();
 }
 
+// Sweep once the dead make up half the list: each drop stays constant time on average.
+void Scheduler::sweepDeadTargets() {
+    if (_deadTargets <= 32 || _deadTargets * 2 <= _targetOrder.size()) return;
+    auto dead = [](const TargetEntry* e) { return e->dead; };
+    std::erase_if(_walk, dead);
+    std::erase_if(_toWalk, dead);
+    std::erase_if(_dirty, dead);
+    std::erase_if(_targetOrder, [](const auto& e) { return e->dead; });
+    _deadTargets = 0;
+}
+
+// Targets listed since the last walk join it in the order they were first scheduled.
+void Scheduler::mergeListedTargets() {
+    if (_toWalk.empty()) return;
+    auto byOrder = [](const TargetEntry* a, const TargetEntry* b) { return a->order < b->order; };
+    std::sort(_toWalk.begin(), _toWalk.end(), byOrder);
+    const size_t middle = _walk.size();
+    _walk.insert(_walk.end(), _toWalk.begin(), _toWalk.end());
+    _toWalk.clear();
+    std::inplace_merge(_walk.begin(), _walk.begin() + static_cast<std::ptrdiff_t>(middle), _walk.end(), byOrder);
+}
+
+// What the tick left behind: only the targets it touched are looked at.
 void Scheduler::collectGarbage() {
     for (auto& e : _pendingUpdates) insertUpdate(std::move(e));
     _pendingUpdates.clear();
-    std::erase_if(_updates, [](const auto& e) { return e->removed; });
-    for (auto& entry : _targetOrder) {
+    // Every live update has its entry in _updateByTarget: more entries means some were removed.
+    if (_updates.size() != _updateByTarget.size()) std::erase_if(_updates, [](const auto& e) { return e->removed; });
+    std::vector<TargetEntry*> dirty;
+    dirty.swap(_dirty);
+    for (TargetEntry* entry : dirty) {
+        entry->dirty = false;
         if (entry->dead) continue;
         auto& timers = entry->timers;
         std::erase_if(timers, [](const auto& t) { return t->removed; });
         if (timers.empty() && !entry->paused && !_updateByTarget.count(entry->target))
             dropEntry(_targets.find(entry->target));
     }
-    if (_deadTargets > 0) {
-        std::erase_if(_targetOrder, [](const auto& e) { return e->dead; });
-        _deadTargets = 0;
-    }
+    sweepDeadTargets();
 }
 
 }  // namespace engine

@@ -39,6 +39,8 @@ public:
     void update(float dt);
 
     // Keyed lambdas. repeat = extra runs after the first (0: once); kRepeatForever: forever.
+    // A call gets the interval as its dt (the frame's dt for the first call after a delay and for
+    // per-frame timers); a timer that missed several intervals in one frame runs once for each.
     // Scheduling a key that already exists on the target only changes its interval.
     void schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat, float delay,
                   bool paused, const std::string& key);
@@ -62,6 +64,8 @@ public:
     void unschedule(const std::string& key, void* target);
     void unschedule(SEL_SCHEDULE selector, Ref* target);
     void unscheduleAllForTarget(void* target);
+    // Every timer and update except the system-priority updates (the engine's own, such as the
+    // action manager's).
     void unscheduleAll();
 
     bool isScheduled(const std::string& key, const void* target) const;
@@ -91,13 +95,21 @@ private:
     // The same for one target: what a call on that target leaves behind, in constant time.
     void pruneTarget(const void* target);
     void dropEntry(std::unordered_map<const void*, TargetEntry*>::iterator it);
+    void sweepDeadTargets();
     void insertUpdate(std::unique_ptr<UpdateEntry> e);
+    void listForWalk(TargetEntry& entry);
+    void resumeEntry(TargetEntry& entry);
+    void markDirty(TargetEntry& entry);
+    void mergeListedTargets();
 
     std::unordered_map<const void*, TargetEntry*> _targets;  // the live entries
     // Owns the entries; timers fire target by target in this order (first scheduled first).
     // Dropped entries stay, marked dead, until enough of them gather to be swept in one pass.
     std::vector<std::unique_ptr<TargetEntry>> _targetOrder;
     size_t _deadTargets = 0;
+    std::vector<TargetEntry*> _walk;    // the targets whose timers a tick advances, in that order
+    std::vector<TargetEntry*> _toWalk;  // resumed or new since the last tick
+    std::vector<TargetEntry*> _dirty;   // touched by this tick: pruned after it
     std::vector<std::unique_ptr<UpdateEntry>> _updates;  // sorted by priority, then arrival
     std::vector<std::unique_ptr<UpdateEntry>> _pendingUpdates;
     std::unordered_map<const void*, UpdateEntry*> _updateByTarget;

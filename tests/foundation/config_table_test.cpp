@@ -6,6 +6,7 @@
 #include "foundation/ConfigDataTemplate.h"
 #include "foundation/MessageTemplate.h"
 #include "foundation/XmlTable.h"
+#include "support/LogCapture.h"
 
 using namespace foundation_test;
 
@@ -165,12 +166,27 @@ TEST_F(ConfigTableTest, XmlTableReadsRowsOfAnyElementName) {
 }
 
 TEST_F(ConfigTableTest, XmlTableIsEmptyForFilesItCannotUse) {
-    for (const char* file : {"xml/wrong_root.xml", "xml/empty.xml", "xml/malformed.xml", "xml/duplicate_attribute.xml",
-                             "xml/missing.xml"}) {
+    for (const char* file : {"xml/wrong_root.xml", "xml/empty.xml", "xml/malformed.xml", "xml/missing.xml"}) {
         XmlTable table;
         table.parse(kFixtures + file);
         EXPECT_TRUE(table.queryAttributes().empty()) << file;
     }
+}
+
+TEST_F(ConfigTableTest, XmlTableKeepsTheFirstOfARepeatedAttributeAndReadsTheRest) {
+    testing_support::LogCapture log;
+    XmlTable table;
+    table.parse(kFixtures + "xml/duplicate_attribute.xml");
+    std::vector<std::string> keys;
+    for (const auto& [key, row] : table.queryAttributes()) keys.push_back(key);
+    ASSERT_EQ(keys, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(table.queryAttribute("a")->convertToString("Text"), "first");
+    const XmlTableAttributes& b = *table.queryAttribute("b");
+    EXPECT_EQ(b.convertToString("Text"), "say \"hi\"");
+    EXPECT_EQ(b.convertToString("Other"), "1");
+    EXPECT_EQ(b.convertToString("Last"), "z");
+    EXPECT_EQ(table.queryAttribute("c")->convertToString("Text"), "after the repeats");
+    EXPECT_EQ(log.count("repeats attribute"), 2u);
 }
 
 TEST_F(ConfigTableTest, MessageTableFollowsTheLanguageFile) {

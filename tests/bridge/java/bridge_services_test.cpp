@@ -307,6 +307,14 @@ TEST_F(BridgeTest, QueriesReadTheirAnswers) {
     EXPECT_FALSE(QXUtils::isMoreGameEnabled());
     EXPECT_TRUE(QXUtils::backPressed());
     EXPECT_EQ(QXUtils::getSystemUptime(), 12345);
+    JavaStandIn::setAnswer(28, "b.png|c.png|a.png|");
+    for (const auto& [sort, expected] : {std::pair{0, std::vector<std::string>{"b.png", "c.png", "a.png"}},
+                                         std::pair{1, std::vector<std::string>{"a.png", "b.png", "c.png"}},
+                                         std::pair{2, std::vector<std::string>{"a.png", "c.png", "b.png"}}}) {
+        std::vector<std::string> names;
+        QXUtils::getFolderFiles("/sdcard/pictures", names, ".png", sort);
+        EXPECT_EQ(names, expected) << "sort " << sort;
+    }
     EXPECT_FALSE(QXUtils::isWifiNetworkAvailable());
     EXPECT_TRUE(QXUtils::isInterstitialReady(QXChartboostLocationStartup));
     QXUtils::setAdsDisabled(true);

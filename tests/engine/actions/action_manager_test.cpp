@@ -235,7 +235,7 @@ TEST_F(ActionManagerTest, PausedTargetsDoNotStep) {
 
     Node* other = makeNode();
     other->runAction(MoveBy::create(10 * kDt, Vec2(10, 0)));
-    std::vector<Node*> paused = manager->pauseAllRunningActions();
+    auto paused = manager->pauseAllRunningActions();
     ASSERT_EQ(paused.size(), 1u);  // the node paused before is not reported again
     EXPECT_EQ(paused[0], other);
     frames(2);
@@ -245,6 +245,19 @@ TEST_F(ActionManagerTest, PausedTargetsDoNotStep) {
     frames(7);
     EXPECT_FLOAT_EQ(node->getPositionX(), 10);
     EXPECT_FLOAT_EQ(other->getPositionX(), 7);
+}
+
+TEST_F(ActionManagerTest, PausedTargetsAreHeldUntilTheyAreResumed) {
+    ProbeNode* node = ProbeNode::create();
+    adopt(node);
+    node->runAction(RepeatForever::create(DelayTime::create(1)));
+    drain();
+    auto paused = manager->pauseAllRunningActions();
+    node->stopAllActions();  // the manager lets go; the list still holds the node
+    EXPECT_EQ(ProbeNode::alive, 1) << "no other node can take its address before the resume";
+    manager->resumeTargets(paused);
+    paused.clear();
+    EXPECT_EQ(ProbeNode::alive, 0);
 }
 
 // Through the director's frame loop: the manager runs first in every frame, and the autorelease

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/Director.h"
@@ -185,6 +186,34 @@ TEST_F(EventDispatcherTest, EveryKindOfEventFollowsFixedNegativeThenTopmostNodeT
         EXPECT_EQ(take(), (Log{"f-5", "f-1", "high", "back", "b", "aAbove", "a", "aBelow", "f1", "f7"}));
         back->setLocalZOrder(-5);
     }
+}
+
+// The draw order is kept between dispatches; every change of the tree shows at the next one.
+TEST_F(EventDispatcherTest, TheKeptDrawOrderFollowsEveryChangeOfTheTree) {
+    Node* a = addNode(scene);
+    Node* b = addNode(scene);
+    oneByOne("a", a, 0, false, false);
+    oneByOne("b", b, 0, false, false);
+    send(Code::BEGAN, {touch(0)});
+    EXPECT_EQ(take(), (Log{"b:began0", "a:began0"}));
+
+    RefPtr<Node> moved(a);
+    a->removeFromParentAndCleanup(false);
+    b->addChild(a);  // now drawn after b, its new parent
+    send(Code::BEGAN, {touch(1)});
+    EXPECT_EQ(take(), (Log{"a:began1", "b:began1"}));
+
+    Node* c = addNode(scene);
+    Node* d = addNode(c, -1);  // below c's own drawing, above b
+    oneByOne("c", c, 0, false, false);
+    oneByOne("d", d, 0, false, false);
+    send(Code::BEGAN, {touch(2)});
+    EXPECT_EQ(take(), (Log{"c:began2", "d:began2", "a:began2", "b:began2"}));
+
+    d->setLocalZOrder(1);
+    c->setGlobalZOrder(-1);
+    send(Code::BEGAN, {touch(3)});
+    EXPECT_EQ(take(), (Log{"d:began3", "a:began3", "b:began3", "c:began3"}));
 }
 
 // ---------------------------------------------------------------- claiming and swallowing
@@ -401,6 +430,38 @@ TEST_F(EventDispatcherTest, AdditionsAndNewPrioritiesTakeEffectFromTheNextDispat
     dispatcher->setPriority(movable, 20);
     dispatcher->dispatchCustomEvent("go");
     EXPECT_EQ(take(), (Log{"late", "first", "movable"}));
+}
+
+TEST_F(EventDispatcherTest, AListenerRemovedAndAddedBackDuringADispatchWaitsForTheNext) {
+    Node* node = addNode(scene);
+    EventListenerTouchOneByOne* readded = oneByOne("readded", node, 0, true, false);
+    readded->retain();
+    bool once = true;
+    oneByOne("top", addNode(scene), 0, false, false)->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("top");
+        if (std::exchange(once, false)) {
+            dispatcher->removeEventListener(readded);
+            dispatcher->addEventListenerWithSceneGraphPriority(readded, node);
+        }
+        return false;
+    };
+    EventListenerCustom* custom = nullptr;
+    bool customOnce = true;
+    dispatcher->addCustomEventListener("go", [&](EventCustom*) {
+        log.push_back("first");
+        if (!std::exchange(customOnce, false)) return;
+        dispatcher->removeEventListener(custom);
+        custom = dispatcher->addCustomEventListener("go", [this](EventCustom*) { log.push_back("second"); });
+    });
+    custom = dispatcher->addCustomEventListener("go", [this](EventCustom*) { log.push_back("second"); });
+
+    send(Code::BEGAN, {touch(0)});
+    dispatcher->dispatchCustomEvent("go");
+    EXPECT_EQ(take(), (Log{"top", "first"}));
+    send(Code::BEGAN, {touch(1)});
+    dispatcher->dispatchCustomEvent("go");
+    EXPECT_EQ(take(), (Log{"top", "readded:began1", "first", "second"}));
+    readded->release();
 }
 
 TEST_F(EventDispatcherTest, AListenerRemovedByAnEarlierOneIsNotCalled) {

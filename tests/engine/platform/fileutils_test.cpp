@@ -58,6 +58,13 @@ TEST_F(FileUtilsTest, TheLanguageFolderInFrontWinsAndTheRootStaysTheFallback) {
     EXPECT_EQ(fu->getStringFromFile("game/a.txt"), "base");
 }
 
+TEST_F(FileUtilsTest, EverySpellingOfANameResolvesToOnePath) {
+    const std::string expected = (root / "game/a.txt").string();
+    for (const char* name : {"game/a.txt", "./game/a.txt", "game//a.txt", "game/../game/a.txt", "game/./a.txt"})
+        EXPECT_EQ(fu->fullPathForFilename(name), expected) << name;
+    EXPECT_EQ(fu->fullPathForFilename((root / "game/../game/./a.txt").string()), expected);
+}
+
 TEST_F(FileUtilsTest, MissingFilesAreEmptyAndToldApart) {
     bool ok = true;
     EXPECT_EQ(fu->getStringFromFile("game/none.txt", &ok), "");
@@ -85,6 +92,14 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     ASSERT_TRUE(fu->writeFileAtomically("second version", target));
     EXPECT_EQ(fu->getStringFromFile(target), "second version");
     EXPECT_FALSE(fs::exists(target + ".tmp"));
+    // Another writer's temporary file beside the target is left alone, and ours is gone.
+    write(target + ".tmp", "another writer's");
+    ASSERT_TRUE(fu->writeFileAtomically("third", target));
+    EXPECT_EQ(fu->getStringFromFile(target), "third");
+    EXPECT_EQ(fu->getStringFromFile(target + ".tmp"), "another writer's");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root)) ++entries;
+    EXPECT_EQ(entries, 4u) << "game, zh-cn, the target and the other writer's file";
     // A folder that cannot be written fails and keeps nothing.
     EXPECT_FALSE(fu->writeFileAtomically("x", (root / "no" / "such" / "dir.xml").string()));
 }

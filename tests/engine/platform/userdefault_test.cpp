@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -141,16 +142,19 @@ TEST_F(UserDefaultTest, FlushedValuesSurviveAnInterruptedWrite) {
     // A later flush that stopped before its rename leaves a temporary file, whole or cut short.
     for (const char* leftover : {"<?xml version=\"1.0\"?>\n<userdefault version=\"1\">\n<entry key=\"heartNum\" value=\"99\"/>\n</userdefault>\n",
                                  "<?xml version=\"1.0\"?>\n<userdefault version=\"1\">\n<entry key=\"heartNum\" va"}) {
-        writeFile(file() + ".tmp", leftover);
+        writeFile(file() + ".tmp.Ab12Cd", leftover);
         store()->reload();
         EXPECT_EQ(store()->getIntegerForKey("heartNum"), 10);
         EXPECT_EQ(store()->getStringForKey("gotGifts"), "1:2");
     }
 
-    // The next flush goes through despite the stale temporary file.
+    // The next flush goes through despite the stale temporary file, and leaves none of its own.
     store()->setIntegerForKey("heartNum", 11);
     ASSERT_TRUE(store()->flush());
-    EXPECT_FALSE(std::filesystem::exists(file() + ".tmp"));
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file()).parent_path()))
+        if (entry.path().string().starts_with(file() + ".tmp")) temporaries.push_back(entry.path().string());
+    EXPECT_EQ(temporaries, (std::vector<std::string>{file() + ".tmp.Ab12Cd"}));
     store()->reload();
     EXPECT_EQ(store()->getIntegerForKey("heartNum"), 11);
     EXPECT_EQ(store()->getStringForKey("gotGifts"), "1:2");

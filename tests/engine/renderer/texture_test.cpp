@@ -124,6 +124,18 @@ TEST_F(TextureTest, CacheKeysAreResolvedFullPaths) {
 
     cache()->removeTextureForKey("rgba_2x2.png");
     EXPECT_EQ(cache()->getTextureForKey(kRgba), nullptr);
+
+    // Every spelling of one file is one texture, and removing it by any spelling removes it.
+    files->addSearchPath(kDir + "../", true);
+    Texture2D* first = cache()->addImage("./renderer/rgba_2x2.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache()->addImage("renderer//rgba_2x2.png"), first);
+    EXPECT_EQ(cache()->addImage("renderer/../renderer/rgba_2x2.png"), first);
+    EXPECT_EQ(cache()->addImage(kRgba), first);
+    EXPECT_EQ(cache()->getTextureCount(), 1u);
+    cache()->removeTextureForKey("renderer/./rgba_2x2.png");
+    EXPECT_EQ(cache()->getTextureForKey("./renderer/rgba_2x2.png"), nullptr);
+    EXPECT_EQ(cache()->getTextureCount(), 0u);
     files->setSearchPaths(searchPaths);
 }
 

@@ -2,12 +2,18 @@
 
 #include <cmath>
 
+#include <limits>
+
+#include "engine/actions/TransformActions.h"
 #include "engine/app/Director.h"
 #include "engine/base/Ref.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouch.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineFixture.h"
+#include "support/TouchInjector.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -248,4 +254,95 @@ TEST_F(NodeTest, ReplaceSceneSwitchesAtTheNextFrame) {
     EXPECT_TRUE(second->isRunning());
     EXPECT_EQ(Director::getInstance()->getRunningScene(), second);
     first->release();
+}
+
+TEST_F(NodeTest, AFrameDeltaThatIsNotANumberOrTooLongIsTamed) {
+    Scene* scene = runEmptyScene();
+    Node* node = Node::create();
+    scene->addChild(node);
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, 0.125f, "tick");
+    node->runAction(MoveBy::create(1.0f, Vec2(100, 0)));
+    Director* director = Director::getInstance();
+
+    for (float broken : {std::nanf(""), std::numeric_limits<float>::infinity(), -1.0f}) {
+        director->stepFrame(broken);
+        EXPECT_EQ(director->getDeltaTime(), 0.0f) << broken;
+    }
+    for (int i = 0; i < 2; ++i) {
+        director->stepFrame(1e6f);  // an app resumed after days, with a real-clock delta
+        EXPECT_EQ(director->getDeltaTime(), Director::kMaxFrameDelta);
+    }
+    EXPECT_EQ(ticks, 4) << "two capped frames of 0.125 s intervals";
+    EXPECT_NEAR(node->getPositionX(), 50, 1e-3f);
+    stepFrames(9);  // timers and actions still run afterwards
+    EXPECT_EQ(ticks, 5);
+    EXPECT_NEAR(node->getPositionX(), 65, 1e-3f);
+}
+
+TEST_F(NodeTest, APausedNodesLaterActionsAndListenersStartPaused) {
+    Scene* scene = runEmptyScene();
+    Node* node = Node::create();
+    node->setContentSize(Size(100, 100));
+    scene->addChild(node);
+    node->pause();  // no actions or listeners yet
+    node->runAction(MoveBy::create(0.1f, Vec2(100, 0)));
+    int touches = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return ++touches > 0; };
+    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    testing_support::TouchInjector finger;
+    stepFrames(10);
+    finger.tap(finger.screenOfNode(node));
+    EXPECT_EQ(node->getPositionX(), 0);
+    EXPECT_EQ(touches, 0);
+
+    node->resume();
+    stepFrames(10);
+    finger.tap(finger.screenOfNode(node));
+    EXPECT_NEAR(node->getPositionX(), 100, 1e-3f);
+    EXPECT_EQ(touches, 1);
+}
+
+namespace {
+// Leaves its parent from its own exit hook, before or after the base hook runs.
+class LeavesOnExit : public Node {
+public:
+    static LeavesOnExit* create(bool leaveFirst, int* exits) {
+        auto* n = createObject<LeavesOnExit>();
+        n->_leaveFirst = leaveFirst;
+        n->_exits = exits;
+        return n;
+    }
+    void onExit() override {
+        ++*_exits;
+        if (_leaveFirst) removeFromParent();
+        Node::onExit();
+        if (!_leaveFirst) removeFromParent();
+    }
+
+private:
+    bool _leaveFirst = false;
+    int* _exits = nullptr;
+};
+}  // namespace
+
+TEST_F(NodeTest, AnExitHookThatRemovesItsOwnNodeExitsOnce) {
+    Scene* scene = runEmptyScene();
+    for (bool leaveFirst : {true, false}) {
+        int exits = 0;
+        RefPtr<Node> parent(Node::create());
+        scene->addChild(parent.get());
+        parent->addChild(LeavesOnExit::create(leaveFirst, &exits));
+        parent->addChild(Node::create());
+        AutoreleasePool::getInstance()->clear();  // the parent holds the last reference
+        parent->removeChild(parent->getChildren()[0]);
+        EXPECT_EQ(exits, 1) << leaveFirst;
+        EXPECT_EQ(parent->getChildrenCount(), 1u) << leaveFirst;
+
+        parent->addChild(LeavesOnExit::create(leaveFirst, &exits));
+        parent->removeFromParent();  // leaves with its parent
+        EXPECT_EQ(exits, 2) << leaveFirst;
+        EXPECT_EQ(parent->getChildrenCount(), 1u) << leaveFirst;
+    }
 }

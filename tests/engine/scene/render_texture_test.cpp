@@ -149,6 +149,22 @@ TEST_F(RenderTextureTest, DrawingWithoutAClearKeepsWhatWasThere) {
     EXPECT_EQ(read(rt).countNonTransparent(), 0u);
 }
 
+TEST_F(RenderTextureTest, WhatIsDrawnIntoItGoesThereWhateverItsGlobalZ) {
+    RenderTexture* rt = RenderTexture::create(16, 16);
+    rt->clear(0, 0, 1, 1);
+    for (float globalZ : {-5.0f, 5.0f}) {
+        Sprite* sprite = solidSprite(Color4B::RED, 4, 4, Vec2(globalZ < 0 ? 2 : 14, 2));
+        sprite->setGlobalZOrder(globalZ);
+        drawInto(rt, sprite, false);
+    }
+    renderer().render();
+    PixelBuffer p = read(rt);
+    EXPECT_COLOR_NEAR(p.at(2, 2), kRed, 0);
+    EXPECT_COLOR_NEAR(p.at(14, 2), kRed, 0);
+    EXPECT_COLOR_NEAR(p.at(8, 8), kBlue, 0);
+    EXPECT_EQ(readFrame().countNonTransparent(), 0u) << "nothing spilled onto the screen";
+}
+
 TEST_F(RenderTextureTest, EraseAndMaskBlendsWorkOnThePicture) {
     // Erase: {GL_ZERO, GL_ONE_MINUS_SRC_ALPHA} multiplies what lies below by 1 - the source alpha.
     RenderTexture* surface = RenderTexture::create(16, 16);

@@ -1,6 +1,7 @@
 // The colour fade of a scene switch: what it shows over time and how it hands the scenes over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,37 @@ TEST_F(TransitionFadeTest, TheSceneThatReplacesAFadeOrAnotherFadeRuns) {
     EXPECT_FALSE(_a->isRunning());
     EXPECT_FALSE(c->isRunning());
     EXPECT_COLOR_NEAR(centre(), kGreen, 0);
+}
+
+// A scene pushed over another (directly or through a fade) and popped again hands the one below
+// back whole: it exits while covered, but never gets cleanup, so its timers still run.
+TEST_F(TransitionFadeTest, APushedSceneAndAPushedFadeGiveTheSceneBelowBackWithItsTimers) {
+    Director* director = Director::getInstance();
+    int ticks = 0;
+    _a->schedule([&](float) { ++ticks; }, "tick");
+
+    director->pushScene(_b.get());
+    director->popScene();  // within one frame: A never leaves
+    stepFrames(1);
+    EXPECT_EQ(_log, (std::vector<std::string>{}));
+    EXPECT_EQ(director->getRunningScene(), _a.get());
+    director->replaceScene(_a.get());  // to the scene already running: nothing happens
+    stepFrames(1);
+    EXPECT_EQ(_log, (std::vector<std::string>{}));
+
+    director->pushScene(TransitionFade::create(0.2f, _b.get()));
+    stepSeconds(0.5f);
+    EXPECT_EQ(director->getRunningScene(), _b.get());
+    EXPECT_EQ(std::count(_log.begin(), _log.end(), "A exit"), 1);
+    EXPECT_EQ(std::count(_log.begin(), _log.end(), "A cleanup"), 0);
+    _log.clear();
+    director->popScene();
+    stepFrames(1);
+    EXPECT_EQ(director->getRunningScene(), _a.get());
+    EXPECT_EQ(_log, (std::vector<std::string>{"B exit start", "B exit", "B cleanup", "A enter", "A enter done"}));
+    ticks = 0;
+    stepFrames(3);
+    EXPECT_EQ(ticks, 3) << "the timer of the scene below survived";
 }
 
 }  // namespace

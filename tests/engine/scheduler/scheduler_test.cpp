@@ -149,6 +149,22 @@ TEST(Scheduler, PauseResumeAndSelectors) {
     EXPECT_EQ(t.ticks, 2);
 }
 
+TEST(Scheduler, AResumedTargetFiresInTheOrderItWasFirstScheduled) {
+    Scheduler s;
+    std::vector<std::string> log;
+    int a = 0, b = 0, c = 0;
+    s.schedule([&](float) { log.push_back("a"); }, &a, 0, false, "t");
+    s.schedule([&](float) { log.push_back("b"); }, &b, 0, false, "t");
+    s.schedule([&](float) { log.push_back("c"); }, &c, 0, false, "t");
+    s.pauseTarget(&b);
+    s.pauseTarget(&a);
+    s.update(kDt);
+    s.resumeTarget(&b);
+    s.resumeTarget(&a);
+    s.update(kDt);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "a", "b", "c"}));
+}
+
 TEST(Scheduler, RescheduleKeepsTheTimerAndChangesItsInterval) {
     Scheduler s;
     int key = 0, runs = 0;
@@ -156,6 +172,43 @@ TEST(Scheduler, RescheduleKeepsTheTimerAndChangesItsInterval) {
     s.schedule([&](float) { runs += 100; }, &key, 0.5f, false, "k");
     for (int i = 0; i < 30; ++i) s.update(kDt);
     EXPECT_EQ(runs, 1);
+}
+
+TEST(Scheduler, ALongFrameRunsATimerOncePerWholeIntervalAndDelayedCallsGetTheFrameDelta) {
+    Scheduler s;
+    int key = 0;
+    std::vector<float> deltas;
+    long long forever = 0;
+    int limited = 0;
+    s.schedule([&](float dt) { deltas.push_back(dt); }, &key, 0.0f, 0, 0.5f, false, "once");
+    s.schedule([&](float) { ++limited; }, &key, 0.25f, 3, 0.0f, false, "limited");  // four runs
+    s.update(0.3f);
+    s.update(0.3f);
+    EXPECT_EQ(deltas, (std::vector<float>{0.3f})) << "a delayed call gets the delta of its frame, not its delay";
+    EXPECT_EQ(limited, 2);
+    // At 2^24 s a float can no longer count 0.5 s steps; each whole interval still runs once.
+    s.schedule([&](float) { ++forever; }, &key, 0.5f, false, "forever");
+    s.update(16777216.0f);
+    EXPECT_EQ(forever, 33554432);
+    EXPECT_EQ(limited, 4);
+    s.update(0.3f);
+    s.update(0.3f);
+    EXPECT_EQ(forever, 33554433) << "the part of an interval left over counts towards the next run";
+}
+
+TEST(Scheduler, UnscheduleAllKeepsTheSystemUpdates) {
+    Scheduler s;
+    std::vector<std::string> log;
+    Updatable engineUpdate{&log, "system"}, game{&log, "game"};
+    int key = 0;
+    s.scheduleUpdate(&engineUpdate, Scheduler::PRIORITY_SYSTEM, false);
+    s.scheduleUpdate(&game, 0, false);
+    s.schedule([&](float) { log.push_back("timer"); }, &key, 0, false, "t");
+    s.unscheduleAll();
+    s.update(kDt);
+    EXPECT_EQ(log, (std::vector<std::string>{"system"}));
+    EXPECT_TRUE(s.isUpdateScheduled(&engineUpdate));
+    EXPECT_FALSE(s.isUpdateScheduled(&game));
 }
 
 TEST(SchedulerThread, FunctionsPostedFromOtherThreadsRunOnTheNextTick) {
