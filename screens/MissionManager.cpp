@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "foundation/GameSaveData.h"
