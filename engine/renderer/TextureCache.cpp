@@ -36,10 +36,13 @@ void TextureCache::destroyInstance() {
 }
 
 TextureCache::~TextureCache() {
-    stopLoader();
-    for (Decoded& d : _decoded)
+    stopLoaders();
+    for (auto& [sequence, d] : _decoded)
         if (d.image) d.image->release();
     _decoded.clear();
+    for (auto& [sequence, d] : _undelivered)
+        if (d.image) d.image->release();
+    _undelivered.clear();
     // Every request gets exactly one answer, also when the cache goes away first.
     std::vector<Request> pending = std::move(_failedRequests);
     for (auto& [path, requests] : _inFlight)
@@ -143,47 +146,55 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
     _inFlight[fullPath].push_back({std::move(onSuccess), std::move(onFailure)});
     {
         std::lock_guard lock(_queueMutex);
-        _decodeQueue.push_back(fullPath);
-        if (!_loader.joinable()) {
-            _stopLoader = false;
-            _loader = std::thread([this] { loaderLoop(); });
+        _decodeQueue.push_back({_nextSequence++, fullPath});
+        if (_loaders.empty()) {
+            const unsigned cores = std::thread::hardware_concurrency();
+            const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+            _stopLoaders = false;
+            for (unsigned i = 0; i < count; ++i) _loaders.emplace_back([this] { loaderLoop(); });
         }
     }
     _queueCondition.notify_one();
 }
 
+Image* TextureCache::decodeFile(const std::string& fullPath) {
+    bool ok = false;
+    std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath, &ok);
+    auto* image = new (std::nothrow) Image();
+    if (image && !(ok && image->initWithImageData(bytes.data(), bytes.size(), true))) {
+        logFormat(LogPriority::Debug, "engine", "TextureCache: cannot decode \"%s\"", fullPath.c_str());
+        image->release();
+        image = nullptr;
+    }
+    return image;
+}
+
 void TextureCache::loaderLoop() {
     for (;;) {
-        std::string fullPath;
+        Decode job;
         {
             std::unique_lock lock(_queueMutex);
-            _queueCondition.wait(lock, [this] { return _stopLoader || !_decodeQueue.empty(); });
-            if (_stopLoader) return;
-            fullPath = std::move(_decodeQueue.front());
+            _queueCondition.wait(lock, [this] { return _stopLoaders || !_decodeQueue.empty(); });
+            if (_stopLoaders) return;
+            job = std::move(_decodeQueue.front());
             _decodeQueue.pop_front();
         }
-        bool ok = false;
-        std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath, &ok);
-        auto* image = new (std::nothrow) Image();
-        if (image && !(ok && image->initWithImageData(bytes.data(), bytes.size(), true))) {
-            logFormat(LogPriority::Debug, "engine", "TextureCache: cannot decode \"%s\"", fullPath.c_str());
-            image->release();
-            image = nullptr;
-        }
+        Image* image = decodeFile(job.fullPath);
         std::lock_guard lock(_queueMutex);
-        _decoded.push_back({std::move(fullPath), image});
+        _decoded.push_back({job.sequence, {std::move(job.fullPath), image}});
     }
 }
 
-void TextureCache::stopLoader() {
+void TextureCache::stopLoaders() {
     {
         std::lock_guard lock(_queueMutex);
-        _stopLoader = true;
+        _stopLoaders = true;
     }
     _queueCondition.notify_all();
-    if (_loader.joinable()) _loader.join();
+    for (std::thread& loader : _loaders) loader.join();
+    _loaders.clear();
     // Paths never decoded fail like the others.
-    for (const std::string& path : _decodeQueue) _decoded.push_back({path, nullptr});
+    for (Decode& job : _decodeQueue) _decoded.push_back({job.sequence, {std::move(job.fullPath), nullptr}});
     _decodeQueue.clear();
 }
 
@@ -193,11 +204,16 @@ void TextureCache::pumpAsyncResults() {
     for (Request& r : failed)
         if (r.onFailure) r.onFailure();
 
-    std::vector<Decoded> decoded;
     {
         std::lock_guard lock(_queueMutex);
-        decoded.swap(_decoded);
+        for (auto& [sequence, d] : _decoded) _undelivered.emplace(sequence, std::move(d));
+        _decoded.clear();
     }
+    // In request order: a decode that finished early waits for the ones asked before it.
+    std::vector<Decoded> decoded;
+    for (auto it = _undelivered.begin(); it != _undelivered.end() && it->first == _nextDelivery;
+         it = _undelivered.erase(it), ++_nextDelivery)
+        decoded.push_back(std::move(it->second));
     for (Decoded& d : decoded) {
         std::vector<Request> requests;
         auto it = _inFlight.find(d.fullPath);
