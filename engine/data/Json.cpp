@@ -118,6 +118,9 @@ public:
     bool StartObject() { return open(JsonType::Object); }
     bool Key(const char* str, rapidjson::SizeType length, bool copy) {
         _pendingName = copy ? copyString(str, length) : str;
+        // A "\u0000" escape ends the name as a C string, and look-ups compare C strings.
+        const void* nul = std::memchr(str, '\0', length);
+        _pendingLength = nul ? static_cast<unsigned>(static_cast<const char*>(nul) - str) : length;
         return _pendingName != nullptr;
     }
     bool EndObject(rapidjson::SizeType) { return close(); }
@@ -143,7 +146,10 @@ private:
         n->type = type;
         if (!_stack.empty()) {
             Frame& f = _stack.back();
-            if (f.node->type == JsonType::Object) n->name = _pendingName;
+            if (f.node->type == JsonType::Object) {
+                n->name = _pendingName;
+                n->nameLength = _pendingLength;
+            }
             _pendingName = nullptr;
             if (f.last)
                 f.last->next = n;
@@ -186,6 +192,7 @@ private:
     Document* _doc;
     std::vector<Frame> _stack;
     const char* _pendingName = nullptr;
+    unsigned _pendingLength = 0;
     bool _rootUsed = false;
 };
 
@@ -270,8 +277,10 @@ void Json_dispose(Json* root) {
 
 const Json* Json_getItem(const Json* object, const char* name) {
     if (!object || !name) return nullptr;
+    // Names equal without regard to case have equal lengths (the folding is ASCII only).
+    const size_t length = std::strlen(name);
     for (const Json* c = object->child; c; c = c->next)
-        if (c->name && equalsIgnoreAsciiCase(c->name, name)) return c;
+        if (c->nameLength == length && c->name && equalsIgnoreAsciiCase(c->name, name)) return c;
     return nullptr;
 }
 
