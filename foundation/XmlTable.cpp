@@ -34,8 +34,9 @@ bool XmlTableAttributes::convertToBool(const std::string& name) const {
     return it != end() && it->second == "true";
 }
 
-void XmlTable::parse(const std::string& file) {
-    std::string data = engine::FileUtils::getInstance()->getStringFromFile(file);
+void XmlTable::parse(const std::string& file) { parseText(engine::FileUtils::getInstance()->getStringFromFile(file), file); }
+
+void XmlTable::parseText(std::string_view data, const std::string& file) {
     if (data.empty()) return;
 
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
