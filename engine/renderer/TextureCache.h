@@ -15,7 +15,10 @@
 // - a missing or undecodable file runs onFailure (from the next pump);
 // - requests for a file already being loaded join that load: the file is decoded once and every
 //   request gets its callback, in request order;
-// - decoded images are always premultiplied (the premultiply switch is for synchronous loads).
+// - decoded images are always premultiplied (the premultiply switch is for synchronous loads);
+// - a pump makes textures until about a millisecond of the frame is spent (at least one), so a
+//   batch of finished decodes spreads over a few frames instead of stalling one.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +94,10 @@ private:
     static Image* decodeFile(const std::string& fullPath);
     std::string keyFor(const std::string& key) const;
     void insert(const std::string& key, Texture2D* texture);
+    // Makes the texture of one finished decode and answers the requests waiting for it.
+    void deliver(Decoded& decoded);
+
+    static constexpr std::chrono::microseconds kUploadBudgetPerFrame{1000};
 
     // Key -> texture (retained). Written only by the main thread, under the exclusive lock.
     std::unordered_map<std::string, Texture2D*> _textures;
@@ -111,6 +118,7 @@ private:
     std::deque<Decode> _decodeQueue;
     std::vector<std::pair<uint64_t, Decoded>> _decoded;
     bool _stopLoaders = false;
+    unsigned _idleLoaders = 0;  // loaders waiting for a job
     std::vector<std::thread> _loaders;
 };
 
