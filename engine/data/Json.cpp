@@ -118,9 +118,6 @@ public:
     bool StartObject() { return open(JsonType::Object); }
     bool Key(const char* str, rapidjson::SizeType length, bool copy) {
         _pendingName = copy ? copyString(str, length) : str;
-        // A "\u0000" escape ends the name as a C string, and look-ups compare C strings.
-        const void* nul = std::memchr(str, '\0', length);
-        _pendingLength = nul ? static_cast<unsigned>(static_cast<const char*>(nul) - str) : length;
         return _pendingName != nullptr;
     }
     bool EndObject(rapidjson::SizeType) { return close(); }
@@ -146,10 +143,7 @@ private:
         n->type = type;
         if (!_stack.empty()) {
             Frame& f = _stack.back();
-            if (f.node->type == JsonType::Object) {
-                n->name = _pendingName;
-                n->nameLength = _pendingLength;
-            }
+            if (f.node->type == JsonType::Object) n->name = _pendingName;
             _pendingName = nullptr;
             if (f.last)
                 f.last->next = n;
@@ -192,7 +186,6 @@ private:
     Document* _doc;
     std::vector<Frame> _stack;
     const char* _pendingName = nullptr;
-    unsigned _pendingLength = 0;
     bool _rootUsed = false;
 };
 
@@ -277,10 +270,12 @@ void Json_dispose(Json* root) {
 
 const Json* Json_getItem(const Json* object, const char* name) {
     if (!object || !name) return nullptr;
-    // Names equal without regard to case have equal lengths (the folding is ASCII only).
-    const size_t length = std::strlen(name);
+    // Setting bit 5 folds ASCII case and keeps equal characters equal, so a differing first
+    // character skips a member without the full comparison.
+    const unsigned first = static_cast<unsigned char>(*name) | 0x20u;
     for (const Json* c = object->child; c; c = c->next)
-        if (c->nameLength == length && c->name && equalsIgnoreAsciiCase(c->name, name)) return c;
+        if (c->name && (static_cast<unsigned char>(*c->name) | 0x20u) == first && equalsIgnoreAsciiCase(c->name, name))
+            return c;
     return nullptr;
 }
 

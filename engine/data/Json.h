@@ -29,7 +29,6 @@ struct Json {
     const char* valueString = nullptr;  // String only (a "\u0000" escape ends the C string early)
     int valueInt = 0;                   // Number; 1 for True (as the integer getter reads it)
     float valueFloat = 0;               // Number
-    unsigned nameLength = 0;            // strlen(name), so that look-ups skip most members unread
 };
 
 // Parses NUL-terminated text, or `length` bytes that need no terminator. A leading UTF-8 byte
