@@ -294,14 +294,18 @@ void QXBase::setSavedEnabled(bool enabled, bool recursive) {
 }
 
 void QXBase::saveCurrentProperties() {
-    saveCurrentPosition();
-    saveCurrentRotation();
-    saveCurrentScale();
-    saveCurrentZOrder();
-    saveCurrentGlobalZOrder();
-    saveCurrentVisible();
+    // The node is looked up once (a cross-cast) for all of them: layouts save every node they build.
+    if (Node* node = nodeInstance()) {
+        _savedPosition = node->getPosition();
+        _savedRotation = node->getRotationSkewX();
+        _savedScaleX = node->getScaleX();
+        _savedScaleY = node->getScaleY();
+        _savedZOrder = node->getLocalZOrder();
+        _savedGlobalZOrder = static_cast<int>(node->getGlobalZOrder());
+        _savedVisible = node->isVisible();
+        _savedOpacity = node->getOpacity();
+    }
     saveCurrentEnabled(false);
-    saveCurrentOpacity();
 }
 
 // ---------------------------------------------------------------- pressed and disabled images
