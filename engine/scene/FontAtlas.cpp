@@ -52,8 +52,10 @@ std::string fntKey(const std::string& fullPath, const Vec2& offset) {
 // ------------------------------------------------------------------------------------- cache
 
 std::unordered_map<std::string, FontAtlas*>& FontAtlasCache::atlases() {
-    static std::unordered_map<std::string, FontAtlas*> map;
-    return map;
+    // Never destroyed: atlases outlive the GL context at exit, and a map torn down by the static
+    // destructors would leave the atlases it still holds unreachable (a leak to the checkers).
+    static auto* map = new std::unordered_map<std::string, FontAtlas*>();
+    return *map;
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
