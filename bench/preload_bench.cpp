@@ -6,7 +6,9 @@
 //
 // Counters of the worker case: frames stepped while preloading, and the longest of those frames
 // (the longest the main thread was blocked at once, which is what a loading screen's animation
-// feels; on the main thread alone that is the whole time).
+// feels; on the main thread alone that is the whole time), and, when paced, the most processor
+// time the main thread spent in one frame (the frame's own work, without the time it waited to
+// be scheduled, which dominates on a loaded machine).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
@@ -135,6 +139,12 @@ Bench& bench() {
     return *b;
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void emptyCaches() {
     QXSkeletonDataCache::getInstance()->removeAllSkeletonData();
     TextureCache::getInstance()->removeAllTextures();
@@ -151,7 +161,7 @@ void BM_PreloadTenLayoutsWithWorkers(benchmark::State& state) {
     const bool paced = state.range(0) != 0;
     const auto frameInterval = std::chrono::microseconds(16667);
     QXLayerJsonPreload* preloader = QXLayerJsonPreload::getInstance();
-    double frames = 0, longestFrameMs = 0;
+    double frames = 0, longestFrameMs = 0, longestFrameCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         emptyCaches();
@@ -160,15 +170,19 @@ void BM_PreloadTenLayoutsWithWorkers(benchmark::State& state) {
         for (const std::string& layout : b.layouts) preloader->asyncPreload(layout, nullptr, nullptr);
         while (b.completed < kLayouts) {
             const auto start = std::chrono::steady_clock::now();
+            // Read only when paced: back to back, the clock's system call would slow every frame.
+            const double startCpu = paced ? threadCpuMs() : 0;
             Director::getInstance()->stepFrame(kFrameDt);
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             longestFrameMs = std::max(longestFrameMs, took.count());
+            if (paced) longestFrameCpuMs = std::max(longestFrameCpuMs, threadCpuMs() - startCpu);
             ++frames;
             if (paced) std::this_thread::sleep_until(start + frameInterval);
         }
     }
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     state.counters["longest_frame_ms"] = longestFrameMs;
+    if (paced) state.counters["longest_frame_cpu_ms"] = longestFrameCpuMs;
 }
 BENCHMARK(BM_PreloadTenLayoutsWithWorkers)->ArgName("paced")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

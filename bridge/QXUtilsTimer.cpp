@@ -10,8 +10,8 @@
 namespace {
 
 QXUtilsTimer* s_bridgeTimer = nullptr;
-// Every timer ever made (retained): a replaced timer keeps running what it holds.
-std::vector<QXUtilsTimer*> s_timers;
+// Every timer ever made: a replaced timer keeps running what it holds.
+std::vector<engine::RefPtr<QXUtilsTimer>> s_timers;
 int s_oneShotCounter = 0;
 
 engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
@@ -26,8 +26,9 @@ QXUtilsTimer* QXUtilsTimer::getBridgeTimer() {
 }
 
 QXUtilsTimer* QXUtilsTimer::renewBridgeTimer() {
-    auto* timer = new QXUtilsTimer();  // the one reference, kept for the run
-    s_timers.push_back(timer);
+    auto* timer = new QXUtilsTimer();
+    s_timers.emplace_back(timer);  // the list's reference keeps it for the run
+    timer->release();              // drop the one new() gave
     s_bridgeTimer = timer;
     return timer;
 }
@@ -52,5 +53,5 @@ void QXUtilsTimer::onTimer(float) { QXJavaBridge::deliverPendingReport(); }
 int QXUtilsTimer::getOneShotCount() { return s_oneShotCounter; }
 
 void QXUtilsTimer::unscheduleAllTimers() {
-    for (QXUtilsTimer* timer : s_timers) scheduler()->unscheduleAllForTarget(timer);
+    for (const auto& timer : s_timers) scheduler()->unscheduleAllForTarget(timer.get());
 }

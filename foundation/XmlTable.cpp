@@ -111,16 +111,17 @@ std::string withoutRepeatedAttributes(const std::string& text, const std::string
 
 }  // namespace
 
-void XmlTable::parse(const std::string& file) {
-    std::string data = engine::FileUtils::getInstance()->getStringFromFile(file);
+void XmlTable::parse(const std::string& file) { parseText(engine::FileUtils::getInstance()->getStringFromFile(file), file); }
+
+void XmlTable::parseText(std::string_view data, const std::string& file) {
     if (data.empty()) return;
 
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLError parsed = doc.Parse(data.data(), data.size());
     if (parsed == tinyxml2::XML_ERROR_PARSING_ATTRIBUTE) {
         // One row with a repeated attribute must not cost every other row of the table.
-        data = withoutRepeatedAttributes(data, file);
-        parsed = doc.Parse(data.data(), data.size());
+        const std::string cleaned = withoutRepeatedAttributes(std::string(data), file);
+        parsed = doc.Parse(cleaned.data(), cleaned.size());
     }
     if (parsed != tinyxml2::XML_SUCCESS) {
         qxBridgeLog(__func__, file + ": " + doc.ErrorStr());

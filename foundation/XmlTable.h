@@ -8,6 +8,7 @@
 //   </XML_TABLE>
 #include <map>
 #include <string>
+#include <string_view>
 
 // One row: attribute name -> attribute value.
 class XmlTableAttributes : public std::map<std::string, std::string> {
@@ -34,6 +35,8 @@ public:
     // the first of two attributes of the same name; of two rows with the same key the first
     // stays; an element without attributes has no key and is skipped.
     void parse(const std::string& file);
+    // The same, from the text of a table file already in memory; `source` names it in log lines.
+    void parseText(std::string_view text, const std::string& source = "text");
 
     const Rows& queryAttributes() const { return _rows; }
     // The row of that key, or null.

@@ -103,15 +103,33 @@ inline std::string fuzzFolder() {
     return folder;
 }
 
-// Loads the bytes as the store's file, reads and writes through it, and checks that a flushed
-// store reads back to the same file.
+// Loads the bytes as the store's text, reads and writes through it, and checks that the text the
+// store writes reads back to the same store. The first input of a process takes the way through
+// the file (written, read, flushed, read again), so that path stays covered; the others stay in
+// memory, where the fuzzer runs at the parser's speed.
 inline int fuzzUserDefault(const uint8_t* data, size_t size) {
     using namespace engine;
+    static bool throughFile = true;
     auto* files = FileUtils::getInstance();
-    std::string path = fuzzFolder() + "UserDefault.xml";
-    check(files->writeDataToFile(std::vector<uint8_t>(data, data + size), path));
+    const std::string path = fuzzFolder() + "UserDefault.xml";
     UserDefault* store = UserDefault::getInstance();
     store->setFilePath(path);
+    if (throughFile) {
+        check(files->writeDataToFile(std::vector<uint8_t>(data, data + size), path));
+    } else {
+        store->loadFromText(std::string_view(reinterpret_cast<const char*>(data), size));
+    }
+    // Writes the store and reads it back; returns the text it then holds.
+    auto roundTrip = [&] {
+        if (!throughFile) {
+            std::string text = store->toText();
+            store->loadFromText(text);
+            return text;
+        }
+        check(store->flush());
+        store->reload();
+        return store->toText();
+    };
     (void)store->getIntegerForKey("heartNum", 7);
     (void)store->getBoolForKey("isFirstPlay", true);
     (void)store->getFloatForKey("volume", 0.5f);
@@ -119,27 +137,31 @@ inline int fuzzUserDefault(const uint8_t* data, size_t size) {
     (void)store->getStringForKey("gotGifts", "0");
     const std::string value = "a&<\"'>\n\r\t\x01 end ";
     store->setStringForKey("fuzz key", value);
-    check(store->flush());
-    std::string written = files->getStringFromFile(path);
-
-    store->reload();
+    const std::string written = roundTrip();
     check(store->getStringForKey("fuzz key") == value);
     store->deleteValueForKey("fuzz key");
     store->setStringForKey("fuzz key", value);
-    check(store->flush());
-    check(files->getStringFromFile(path) == written);
+    check(roundTrip() == written);
+    throughFile = false;
     return 0;
 }
 
-// Writes the bytes as a table file in the temporary folder and reads it: every row is found
-// under its key, carries that key as one of its values, and answers every conversion.
+// Reads the bytes as a table file: every row is found under its key, carries that key as one of
+// its values, and answers every conversion. The first input of a process is read from a file in
+// the temporary folder, the others from memory.
 inline int fuzzXmlTable(const uint8_t* data, size_t size) {
     using namespace engine;
-    auto* files = FileUtils::getInstance();
-    std::string path = files->getTemporaryPath() + "fuzz-xmltable-" + std::to_string(::getpid()) + ".xml";
-    check(files->writeDataToFile(std::vector<uint8_t>(data, data + size), path));
+    static bool throughFile = true;
     XmlTable table;
-    table.parse(path);
+    if (throughFile) {
+        auto* files = FileUtils::getInstance();
+        std::string path = files->getTemporaryPath() + "fuzz-xmltable-" + std::to_string(::getpid()) + ".xml";
+        check(files->writeDataToFile(std::vector<uint8_t>(data, data + size), path));
+        table.parse(path);
+        throughFile = false;
+    } else {
+        table.parseText(std::string_view(reinterpret_cast<const char*>(data), size));
+    }
     for (const auto& [key, row] : table.queryAttributes()) {
         check(!row.empty());
         check(table.queryAttribute(key) == &row);

@@ -22,7 +22,8 @@ run_suite() {  # flavour, ctest filter arguments...
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-# The JVM's own signal use and memory tricks confuse the sanitizers; the JVM tests run in the plain build.
+# Leaks inside system libraries and the JVM are suppressed; the JVM tests get their own sanitizer
+# options (tests/CMakeLists.txt).
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
 
 run_suite release
@@ -30,5 +31,5 @@ run_suite release
 # are small, and under the sanitizers they draw faster on the calling thread (and the sanitizers
 # have only our own threads to watch).
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
-run_suite asan -LE jvm
+run_suite asan
 run_suite tsan -R Thread

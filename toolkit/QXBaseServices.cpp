@@ -294,14 +294,18 @@ void QXBase::setSavedEnabled(bool enabled, bool recursive) {
 }
 
 void QXBase::saveCurrentProperties() {
-    saveCurrentPosition();
-    saveCurrentRotation();
-    saveCurrentScale();
-    saveCurrentZOrder();
-    saveCurrentGlobalZOrder();
-    saveCurrentVisible();
+    // The node is looked up once (a cross-cast) for all of them: layouts save every node they build.
+    if (Node* node = nodeInstance()) {
+        _saved.position = node->getPosition();
+        _saved.rotation = node->getRotationSkewX();
+        _saved.scaleX = node->getScaleX();
+        _saved.scaleY = node->getScaleY();
+        _saved.zOrder = node->getLocalZOrder();
+        _saved.globalZOrder = static_cast<int>(node->getGlobalZOrder());
+        _saved.visible = node->isVisible();
+        _saved.opacity = node->getOpacity();
+    }
     saveCurrentEnabled(false);
-    saveCurrentOpacity();
 }
 
 // ---------------------------------------------------------------- pressed and disabled images

@@ -1,8 +1,11 @@
 #include "toolkit/QXLayerJson2x.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -49,6 +52,25 @@ constexpr TypeName kCTypes[] = {
     {"ParticleObjectData", JsonNodeTypeParticle},
     {"ProjectNodeObjectData", JsonNodeTypeLayerJson},
     {"GameMapObjectData", JsonNodeTypeTMXTiledMap},
+};
+
+// Nested layouts often repeat one file (the items of a list, a shared button): while a layout
+// loads, each file it nests is read and parsed once, and the document is dropped when the
+// outermost layout is built.
+struct NestedDocuments {
+    int loadsInProgress = 0;
+    std::vector<std::pair<std::string, JsonPtr>> documents;  // null: the file cannot be read
+};
+thread_local NestedDocuments t_nested;
+
+class NestedLoadScope {
+public:
+    NestedLoadScope() { ++t_nested.loadsInProgress; }
+    ~NestedLoadScope() {
+        if (--t_nested.loadsInProgress == 0) t_nested.documents.clear();
+    }
+    NestedLoadScope(const NestedLoadScope&) = delete;
+    NestedLoadScope& operator=(const NestedLoadScope&) = delete;
 };
 
 constexpr auto lowByte = layoutByte;
@@ -135,14 +157,27 @@ float QXLayerJson2x::roundValue(float value) {
 }
 
 bool QXLayerJson2x::initFromJsonFile(const std::string& fileName) {
-    Json* json = readJsonFromFile(fileName);
-    if (!json) return false;
-    const bool ok = initFromJson(json, fileName);
-    disposeJson(json);
-    return ok;
+    if (t_nested.loadsInProgress == 0) {
+        Json* json = readJsonFromFile(fileName);
+        if (!json) return false;
+        const bool ok = initFromJson(json, fileName);
+        disposeJson(json);
+        return ok;
+    }
+    Json* json = nullptr;
+    auto& documents = t_nested.documents;
+    auto it = std::find_if(documents.begin(), documents.end(), [&](const auto& d) { return d.first == fileName; });
+    if (it != documents.end()) {
+        json = it->second.get();
+    } else {
+        json = readJsonFromFile(fileName);
+        documents.emplace_back(fileName, JsonPtr(json));
+    }
+    return json && initFromJson(json, fileName);
 }
 
 bool QXLayerJson2x::initFromJson(Json* json, const std::string& fileName) {
+    const NestedLoadScope nestedFiles;
     if (!QXLayer::init()) return false;
     QXLayerJson::initFromJson(json, fileName);
     _timeline.reset();
@@ -212,15 +247,19 @@ Node* QXLayerJson2x::createAndReadJsonNode(const Json* object, int depth) {
         if (!node) return nullptr;
         break;
     }
-    node = readJsonNode(object, node, depth);
+    node = readJsonNodeOfType(object, node, depth, type, name);
     if (node) readJsonNodeCompleted(name, node);
     return node;
 }
 
 Node* QXLayerJson2x::readJsonNode(const Json* object, Node* node, int depth) {
     const JsonNodeType type = getJsonNodeType(Json_getString(object, "ctype", nullptr));
+    return readJsonNodeOfType(object, node, depth, type, type != JsonNodeTypeNone ? readName(object) : std::string());
+}
+
+Node* QXLayerJson2x::readJsonNodeOfType(const Json* object, Node* node, int depth, JsonNodeType type,
+                                        const std::string& name) {
     if (type != JsonNodeTypeNone) {
-        const std::string name = readName(object);
         switch (type) {
         case JsonNodeTypeLayer: node = readJsonNodeOptionsLayer(object, node); break;
         case JsonNodeTypeSprite: node = readJsonNodeOptionsSprite(object, node); break;
@@ -251,8 +290,11 @@ Node* QXLayerJson2x::readJsonNode(const Json* object, Node* node, int depth) {
         if (!child) continue;
         zOrder += 10;
         node->addChild(child, zOrder);
-        if (QXBase* base = QXBase::convertToQXBase(child)) base->saveCurrentProperties();
-        if (auto* scroll = dynamic_cast<QXScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+        if (QXBase* base = QXBase::convertToQXBase(child)) {
+            base->saveCurrentProperties();
+            // Every scroll layer is a QXBase, so nodes that are not skip the second cast.
+            if (auto* scroll = dynamic_cast<QXScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+        }
     }
     if (type == JsonNodeTypeListView) fitVerticalListItems(node);
     return node;
@@ -410,16 +452,7 @@ Node* QXLayerJson2x::readJsonNodeOptionsLabel(const Json* o, Node* node) {
     Size size;
     if (readSize(o, &size) && jsonGetBool(o, "IsCustomSize", false)) label->setDimensions(size.width, size.height);
 
-    const char* h = Json_getString(o, "HorizontalAlignmentType", nullptr);
-    label->setAlignment(!h                                ? TextHAlignment::LEFT
-                        : std::strcmp(h, "HT_Center") == 0 ? TextHAlignment::CENTER
-                                                           : TextHAlignment::RIGHT,
-                        label->getVerticalAlignment());
-    const char* v = Json_getString(o, "VerticalAlignmentType", nullptr);
-    label->setAlignment(label->getHorizontalAlignment(), !v                                ? TextVAlignment::TOP
-                                                         : std::strcmp(v, "VT_Center") == 0 ? TextVAlignment::CENTER
-                                                                                            : TextVAlignment::BOTTOM);
-
+    // The font first: the label then fetches one atlas, the one it keeps.
     const float fontSize = static_cast<float>(Json_getInt(o, "FontSize", 14));
     if (const char* font = readFile(o, "FontResource")) {
         TTFConfig config = label->getTTFConfig();
@@ -432,6 +465,15 @@ Node* QXLayerJson2x::readJsonNodeOptionsLabel(const Json* o, Node* node) {
     } else {
         label->setSystemFontSize(fontSize);
     }
+    const char* h = Json_getString(o, "HorizontalAlignmentType", nullptr);
+    const char* v = Json_getString(o, "VerticalAlignmentType", nullptr);
+    label->setAlignment(!h                                 ? TextHAlignment::LEFT
+                        : std::strcmp(h, "HT_Center") == 0 ? TextHAlignment::CENTER
+                                                           : TextHAlignment::RIGHT,
+                        !v                                 ? TextVAlignment::TOP
+                        : std::strcmp(v, "VT_Center") == 0 ? TextVAlignment::CENTER
+                                                           : TextVAlignment::BOTTOM);
+
     if (jsonGetBool(o, "ShadowEnabled", false)) {
         const Size offset(static_cast<float>(Json_getInt(o, "ShadowOffsetX", 2)),
                           static_cast<float>(Json_getInt(o, "ShadowOffsetY", -2)));

@@ -106,6 +106,9 @@ protected:
     // children; null drops the object with its subtree.
     engine::Node* readJsonNode(const engine::Json* object, engine::Node* node, int depth);
     engine::Node* createAndReadJsonNode(const engine::Json* object, int depth);
+    // readJsonNode for an object whose kind and name were already read.
+    engine::Node* readJsonNodeOfType(const engine::Json* object, engine::Node* node, int depth, JsonNodeType type,
+                                     const std::string& name);
     // Steps shared by the play operations: stop others, copy, trim, bind and run, callback.
     QXActionTimeline* startCopy(bool stopOthersFirst, engine::Node* target, const AnimationCallback& callback,
                                 const char* trimName, bool framesOnly);

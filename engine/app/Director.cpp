@@ -17,6 +17,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/FontAtlas.h"
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -81,6 +82,7 @@ bool Director::initRendering(EglContext* external) {
     // The caches' purge deletes GL textures, so it lives and dies with the context.
     _renderingPurgeHook = addPurgeHook([] {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+        FontAtlasCache::removeUnusedAtlases();
         TextureCache::getInstance()->removeUnusedTextures();
     });
     onDesignResolutionChanged();
@@ -100,6 +102,7 @@ void Director::shutdownRendering() {
 void Director::destroyGLCaches() {
     AutoreleasePool::getInstance()->clear();
     SpriteFrameCache::destroyInstance();
+    FontAtlasCache::removeAllAtlases();
     TextureCache::destroyInstance();
     GLProgramState::removeSharedStates();
     GLProgramCache::destroyInstance();

@@ -270,8 +270,12 @@ void Json_dispose(Json* root) {
 
 const Json* Json_getItem(const Json* object, const char* name) {
     if (!object || !name) return nullptr;
+    // Setting bit 5 folds ASCII case and keeps equal characters equal, so a differing first
+    // character skips a member without the full comparison.
+    const unsigned first = static_cast<unsigned char>(*name) | 0x20u;
     for (const Json* c = object->child; c; c = c->next)
-        if (c->name && equalsIgnoreAsciiCase(c->name, name)) return c;
+        if (c->name && (static_cast<unsigned char>(*c->name) | 0x20u) == first && equalsIgnoreAsciiCase(c->name, name))
+            return c;
     return nullptr;
 }
 

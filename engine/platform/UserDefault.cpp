@@ -85,18 +85,23 @@ void UserDefault::loadLocked() {
 
     bool ok = false;
     std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(path, &ok);
+    const char* text = data.empty() ? "" : reinterpret_cast<const char*>(data.data());
+    parseLocked(ok ? text : nullptr, data.size(), path);
+}
+
+void UserDefault::parseLocked(const char* text, size_t size, const std::string& source) {
     tinyxml2::XMLDocument doc;
     const char* problem = nullptr;
-    if (!ok) {
+    if (!text) {
         problem = "cannot be read";
-    } else if (doc.Parse(reinterpret_cast<const char*>(data.data()), data.size()) != tinyxml2::XML_SUCCESS) {
+    } else if (doc.Parse(text, size) != tinyxml2::XML_SUCCESS) {
         problem = doc.ErrorStr();
     } else if (!doc.RootElement() || std::strcmp(doc.RootElement()->Name(), kRootName) != 0) {
         problem = "not a key-value store";
     }
     if (problem) {
         logFormat(LogPriority::Warn, "engine", "UserDefault: %s is corrupt (%s); starting from defaults",
-                  path.c_str(), problem);
+                  source.c_str(), problem);
         // The next flush replaces the bad file even if nothing is set.
         _dirty = true;
         return;
@@ -242,6 +247,20 @@ void UserDefault::reload() {
     _loaded = false;
     _values.clear();
     _dirty = false;
+}
+
+void UserDefault::loadFromText(std::string_view text) {
+    std::lock_guard lock(_mutex);
+    _loaded = true;
+    _values.clear();
+    _dirty = false;
+    parseLocked(text.empty() ? "" : text.data(), text.size(), "text");
+}
+
+std::string UserDefault::toText() {
+    std::lock_guard lock(_mutex);
+    loadLocked();
+    return toXml(_values);
 }
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -55,10 +56,18 @@ public:
     void setFilePath(const std::string& fullPath);
     // Forgets what is in memory, unflushed changes included; the file is read again on next use.
     void reload();
+    // Replaces what is in memory by the store read from the text of a store file, just as reading
+    // the file would (text that is no store is logged and leaves defaults, which the next flush
+    // writes). The file itself is neither read nor written. For tests and tools.
+    void loadFromText(std::string_view text);
+    // The text flush() would write for what is in memory.
+    std::string toText();
 
 private:
     UserDefault() = default;
     void loadLocked();
+    // Null text: the file could not be read.
+    void parseLocked(const char* text, size_t size, const std::string& source);
     const std::string* findLocked(const char* key);
     void setLocked(const char* key, std::string value);
     std::string filePathLocked() const;

@@ -1,6 +1,7 @@
 #include "engine/renderer/TextureCache.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -36,10 +37,13 @@ void TextureCache::destroyInstance() {
 }
 
 TextureCache::~TextureCache() {
-    stopLoader();
-    for (Decoded& d : _decoded)
+    stopLoaders();
+    for (auto& [sequence, d] : _decoded)
         if (d.image) d.image->release();
     _decoded.clear();
+    for (auto& [sequence, d] : _undelivered)
+        if (d.image) d.image->release();
+    _undelivered.clear();
     // Every request gets exactly one answer, also when the cache goes away first.
     std::vector<Request> pending = std::move(_failedRequests);
     for (auto& [path, requests] : _inFlight)
@@ -141,49 +145,63 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
         return;
     }
     _inFlight[fullPath].push_back({std::move(onSuccess), std::move(onFailure)});
+    bool wake = false;
     {
         std::lock_guard lock(_queueMutex);
-        _decodeQueue.push_back(fullPath);
-        if (!_loader.joinable()) {
-            _stopLoader = false;
-            _loader = std::thread([this] { loaderLoop(); });
+        _decodeQueue.push_back({_nextSequence++, fullPath});
+        // A busy loader takes the job when it finishes its own; waking a thread may cost this
+        // one its processor, so only an idle loader is woken.
+        wake = _idleLoaders > 0;
+        if (_loaders.empty()) {
+            const unsigned cores = std::thread::hardware_concurrency();
+            const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+            _stopLoaders = false;
+            for (unsigned i = 0; i < count; ++i) _loaders.emplace_back([this] { loaderLoop(); });
         }
     }
-    _queueCondition.notify_one();
+    if (wake) _queueCondition.notify_one();
+}
+
+Image* TextureCache::decodeFile(const std::string& fullPath) {
+    bool ok = false;
+    std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath, &ok);
+    auto* image = new (std::nothrow) Image();
+    if (image && !(ok && image->initWithImageData(bytes.data(), bytes.size(), true))) {
+        logFormat(LogPriority::Debug, "engine", "TextureCache: cannot decode \"%s\"", fullPath.c_str());
+        image->release();
+        image = nullptr;
+    }
+    return image;
 }
 
 void TextureCache::loaderLoop() {
     for (;;) {
-        std::string fullPath;
+        Decode job;
         {
             std::unique_lock lock(_queueMutex);
-            _queueCondition.wait(lock, [this] { return _stopLoader || !_decodeQueue.empty(); });
-            if (_stopLoader) return;
-            fullPath = std::move(_decodeQueue.front());
+            ++_idleLoaders;
+            _queueCondition.wait(lock, [this] { return _stopLoaders || !_decodeQueue.empty(); });
+            --_idleLoaders;
+            if (_stopLoaders) return;
+            job = std::move(_decodeQueue.front());
             _decodeQueue.pop_front();
         }
-        bool ok = false;
-        std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath, &ok);
-        auto* image = new (std::nothrow) Image();
-        if (image && !(ok && image->initWithImageData(bytes.data(), bytes.size(), true))) {
-            logFormat(LogPriority::Debug, "engine", "TextureCache: cannot decode \"%s\"", fullPath.c_str());
-            image->release();
-            image = nullptr;
-        }
+        Image* image = decodeFile(job.fullPath);
         std::lock_guard lock(_queueMutex);
-        _decoded.push_back({std::move(fullPath), image});
+        _decoded.push_back({job.sequence, {std::move(job.fullPath), image}});
     }
 }
 
-void TextureCache::stopLoader() {
+void TextureCache::stopLoaders() {
     {
         std::lock_guard lock(_queueMutex);
-        _stopLoader = true;
+        _stopLoaders = true;
     }
     _queueCondition.notify_all();
-    if (_loader.joinable()) _loader.join();
+    for (std::thread& loader : _loaders) loader.join();
+    _loaders.clear();
     // Paths never decoded fail like the others.
-    for (const std::string& path : _decodeQueue) _decoded.push_back({path, nullptr});
+    for (Decode& job : _decodeQueue) _decoded.push_back({job.sequence, {std::move(job.fullPath), nullptr}});
     _decodeQueue.clear();
 }
 
@@ -193,39 +211,57 @@ void TextureCache::pumpAsyncResults() {
     for (Request& r : failed)
         if (r.onFailure) r.onFailure();
 
-    std::vector<Decoded> decoded;
     {
-        std::lock_guard lock(_queueMutex);
-        decoded.swap(_decoded);
+        // Never waits for a loader: on a busy device a blocked main thread may not run again for
+        // milliseconds. Decodes handed over while a loader holds the lock go next frame.
+        std::unique_lock lock(_queueMutex, std::try_to_lock);
+        if (lock.owns_lock()) {
+            for (auto& [sequence, d] : _decoded) _undelivered.emplace(sequence, std::move(d));
+            _decoded.clear();
+        }
     }
-    for (Decoded& d : decoded) {
-        std::vector<Request> requests;
-        auto it = _inFlight.find(d.fullPath);
-        if (it != _inFlight.end()) {
-            requests = std::move(it->second);
-            _inFlight.erase(it);
-        }
-        Texture2D* texture = nullptr;
-        if (d.image) {
-            auto cached = _textures.find(d.fullPath);  // a synchronous load may have come first
-            if (cached != _textures.end()) {
-                texture = cached->second;
-            } else if ((texture = newTextureFromImage(d.image, d.fullPath)) != nullptr) {
-                insert(d.fullPath, texture);
-            }
-            d.image->release();
-        }
-        // Held across the callbacks: one of them may remove it from the cache.
-        if (texture) texture->retain();
-        for (Request& r : requests) {
-            if (texture) {
-                if (r.onSuccess) r.onSuccess(texture);
-            } else if (r.onFailure) {
-                r.onFailure();
-            }
-        }
-        if (texture) texture->release();
+    // In request order: a decode that finished early waits for the ones asked before it. Each
+    // texture costs an upload on this thread, so once the frame's share is spent the rest wait
+    // for the next frame; at least one goes every frame.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        auto next = _undelivered.begin();
+        if (next == _undelivered.end() || next->first != _nextDelivery) break;
+        Decoded d = std::move(next->second);
+        _undelivered.erase(next);
+        ++_nextDelivery;
+        deliver(d);
+        if (std::chrono::steady_clock::now() - start >= kUploadBudgetPerFrame) break;
     }
+}
+
+void TextureCache::deliver(Decoded& d) {
+    std::vector<Request> requests;
+    auto it = _inFlight.find(d.fullPath);
+    if (it != _inFlight.end()) {
+        requests = std::move(it->second);
+        _inFlight.erase(it);
+    }
+    Texture2D* texture = nullptr;
+    if (d.image) {
+        auto cached = _textures.find(d.fullPath);  // a synchronous load may have come first
+        if (cached != _textures.end()) {
+            texture = cached->second;
+        } else if ((texture = newTextureFromImage(d.image, d.fullPath)) != nullptr) {
+            insert(d.fullPath, texture);
+        }
+        d.image->release();
+    }
+    // Held across the callbacks: one of them may remove it from the cache.
+    if (texture) texture->retain();
+    for (Request& r : requests) {
+        if (texture) {
+            if (r.onSuccess) r.onSuccess(texture);
+        } else if (r.onFailure) {
+            r.onFailure();
+        }
+    }
+    if (texture) texture->release();
 }
 
 // ---------------------------------------------------------------- removal

@@ -5,22 +5,30 @@
 // Threads: everything is main-thread only except findTextureThreadSafe, which the preloader's
 // workers use to see whether a texture is cached; it never creates or retains one.
 //
-// Asynchronous loads decode on one loader thread and create the GL texture on the main thread
-// in pumpAsyncResults(), which the Director calls once a frame:
+// Asynchronous loads decode on a small pool of loader threads (as many as the machine has cores
+// beyond the main thread's, at most four, started with the first request) and create the GL
+// texture on the main thread in pumpAsyncResults(), which the Director calls once a frame:
 // - exactly one of the two callbacks runs, always on the main thread;
+// - callbacks run in request order, whatever order the decodes finish in (a session replays
+//   the same whichever loader is faster);
 // - when the texture is already cached, onSuccess runs before addImageAsync returns;
 // - a missing or undecodable file runs onFailure (from the next pump);
 // - requests for a file already being loaded join that load: the file is decoded once and every
 //   request gets its callback, in request order;
-// - decoded images are always premultiplied (the premultiply switch is for synchronous loads).
+// - decoded images are always premultiplied (the premultiply switch is for synchronous loads);
+// - a pump makes textures until about a millisecond of the frame is spent (at least one), so a
+//   batch of finished decodes spreads over a few frames instead of stalling one.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -36,7 +44,7 @@ public:
     using FailureCallback = std::function<void()>;
 
     static TextureCache* getInstance();
-    // Stops the loader thread (pending requests get their failure callback) and releases every
+    // Stops the loader threads (pending requests get their failure callback) and releases every
     // texture. Call with the GL context current.
     static void destroyInstance();
 
@@ -70,6 +78,10 @@ private:
         SuccessCallback onSuccess;
         FailureCallback onFailure;
     };
+    struct Decode {
+        uint64_t sequence;  // request order of the file's first request
+        std::string fullPath;
+    };
     struct Decoded {
         std::string fullPath;
         Image* image;  // null when decoding failed
@@ -78,9 +90,14 @@ private:
     TextureCache() = default;
     ~TextureCache();
     void loaderLoop();
-    void stopLoader();
+    void stopLoaders();
+    static Image* decodeFile(const std::string& fullPath);
     std::string keyFor(const std::string& key) const;
     void insert(const std::string& key, Texture2D* texture);
+    // Makes the texture of one finished decode and answers the requests waiting for it.
+    void deliver(Decoded& decoded);
+
+    static constexpr std::chrono::microseconds kUploadBudgetPerFrame{1000};
 
     // Key -> texture (retained). Written only by the main thread, under the exclusive lock.
     std::unordered_map<std::string, Texture2D*> _textures;
@@ -90,13 +107,19 @@ private:
     std::unordered_map<std::string, std::vector<Request>> _inFlight;
     std::vector<Request> _failedRequests;  // missing files, delivered by the next pump
 
-    // Loader thread hand-over.
+    // Main thread: decodes handed out and delivered, by sequence number.
+    uint64_t _nextSequence = 0;
+    uint64_t _nextDelivery = 0;
+    std::map<uint64_t, Decoded> _undelivered;  // finished, waiting for an earlier one
+
+    // Loader threads hand-over.
     std::mutex _queueMutex;
     std::condition_variable _queueCondition;
-    std::deque<std::string> _decodeQueue;
-    std::vector<Decoded> _decoded;
-    bool _stopLoader = false;
-    std::thread _loader;
+    std::deque<Decode> _decodeQueue;
+    std::vector<std::pair<uint64_t, Decoded>> _decoded;
+    bool _stopLoaders = false;
+    unsigned _idleLoaders = 0;  // loaders waiting for a job
+    std::vector<std::thread> _loaders;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/scene/FontAtlas.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,12 +24,27 @@ int nextPowerOfTwo(int v) {
     return p;
 }
 
+// Keys are built for every label made, so without the formatting machinery of printf.
+void appendNumber(std::string& key, float value) {
+    char digits[32];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    key.append(digits, end);
+}
+
 std::string ttfKey(const std::string& fullPath, float size, int outline) {
-    return stringFormat("ttf:%s:%g:%d", fullPath.c_str(), size, outline);
+    std::string key = "ttf:" + fullPath + ':';
+    appendNumber(key, size);
+    key += ':';
+    key += std::to_string(outline);
+    return key;
 }
 
 std::string fntKey(const std::string& fullPath, const Vec2& offset) {
-    return stringFormat("fnt:%s:%g,%g", fullPath.c_str(), offset.x, offset.y);
+    std::string key = "fnt:" + fullPath + ':';
+    appendNumber(key, offset.x);
+    key += ',';
+    appendNumber(key, offset.y);
+    return key;
 }
 
 }  // namespace
@@ -35,8 +52,10 @@ std::string fntKey(const std::string& fullPath, const Vec2& offset) {
 // ------------------------------------------------------------------------------------- cache
 
 std::unordered_map<std::string, FontAtlas*>& FontAtlasCache::atlases() {
-    static std::unordered_map<std::string, FontAtlas*> map;
-    return map;
+    // Never destroyed: atlases outlive the GL context at exit, and a map torn down by the static
+    // destructors would leave the atlases it still holds unreachable (a leak to the checkers).
+    static auto* map = new std::unordered_map<std::string, FontAtlas*>();
+    return *map;
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
@@ -46,10 +65,7 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
     auto it = atlases().find(key);
     if (it != atlases().end()) return it->second;
     FontAtlas* atlas = FontAtlas::createTTF(full, config.fontSize, std::max(0, config.outlineSize));
-    if (atlas) {
-        atlas->_key = key;
-        atlases()[key] = atlas;
-    }
+    if (atlas) insert(key, atlas);
     return atlas;
 }
 
@@ -63,14 +79,37 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fntFile, const Vec
     auto it = atlases().find(key);
     if (it != atlases().end()) return it->second;
     FontAtlas* atlas = FontAtlas::createBMFont(full, imageOffset);
-    if (atlas) {
-        atlas->_key = key;
-        atlases()[key] = atlas;
-    }
+    if (atlas) insert(key, atlas);
     return atlas;
 }
 
+void FontAtlasCache::insert(const std::string& key, FontAtlas* atlas) {
+    atlas->_key = key;
+    atlas->retain();
+    atlases()[key] = atlas;
+}
+
 size_t FontAtlasCache::getAtlasCount() { return atlases().size(); }
+
+void FontAtlasCache::removeUnusedAtlases() {
+    auto& map = atlases();
+    for (auto it = map.begin(); it != map.end();) {
+        FontAtlas* atlas = it->second;
+        if (atlas->getReferenceCount() == 1) {
+            it = map.erase(it);
+            atlas->release();
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FontAtlasCache::removeAllAtlases() {
+    // Labels still holding an atlas keep it; it is only no longer shared.
+    std::unordered_map<std::string, FontAtlas*> all;
+    all.swap(atlases());
+    for (auto& [key, atlas] : all) atlas->release();
+}
 
 // ------------------------------------------------------------------------------------- atlas
 

@@ -106,15 +106,21 @@ private:
 class FontAtlasCache {
 public:
     // The shared atlas for the font (null when the font cannot be loaded). Not retained for the
-    // caller: retain what you keep.
+    // caller: retain what you keep. The cache keeps its own reference, so the glyphs rendered for
+    // one screen's labels serve the next screen's, until the caches are purged.
     static FontAtlas* getFontAtlasTTF(const TTFConfig& config);
     static FontAtlas* getFontAtlasFNT(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
-    // Atlases alive now.
+    // Atlases in the cache.
     static size_t getAtlasCount();
+    // Drops the atlases no label uses (part of the engine's cache purge).
+    static void removeUnusedAtlases();
+    // Drops every atlas from the cache; labels keep theirs. With the GL context current.
+    static void removeAllAtlases();
 
 private:
     friend class FontAtlas;
     static std::unordered_map<std::string, FontAtlas*>& atlases();
+    static void insert(const std::string& key, FontAtlas* atlas);
 };
 
 }  // namespace engine

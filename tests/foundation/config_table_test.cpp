@@ -231,3 +231,12 @@ TEST_F(ConfigTableTest, EveryLanguageHasATextForEveryKeyTheScreensUse) {
     setLanguage(0);
     EXPECT_EQ(MessageTemplate::textOf("p021:name"), "Name");
 }
+
+TEST_F(ConfigTableTest, XmlTableReadsTextInMemoryAsItReadsTheFile) {
+    for (const char* file : {"xml/table.xml", "xml/wrong_root.xml", "xml/malformed.xml"}) {
+        XmlTable fromFile, fromText;
+        fromFile.parse(kFixtures + file);
+        fromText.parseText(engine::FileUtils::getInstance()->getStringFromFile(kFixtures + file));
+        EXPECT_EQ(fromText.queryAttributes(), fromFile.queryAttributes()) << file;
+    }
+}

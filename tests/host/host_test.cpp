@@ -1,5 +1,5 @@
-// The Java host end to end: the real java launcher runs qx.host.HostMain with this build's
-// library and a small script, as the main job does.
+// The Java host end to end: the build's host launcher runs qx.host.HostMain on the real java
+// launcher with this build's library and a small script, as the main job does.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,8 +38,7 @@ protected:
     }
 
     HostRun host(const std::string& arguments) {
-        std::string command = std::string("'") + CLINIC_JAVA_EXECUTABLE + "' -cp '" + CLINIC_JAVA_HOST_CLASSES +
-                              "' qx.host.HostMain --lib '" + CLINIC_LIBRARY_PATH + "' --writable '" +
+        std::string command = std::string("'") + CLINIC_HOST_LAUNCHER + "' --writable '" +
                               (_dir / "writable").string() + "' --out '" + (_dir / "out").string() + "' " +
                               arguments + " 2>&1";
         HostRun run;

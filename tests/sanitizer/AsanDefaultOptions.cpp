@@ -10,4 +10,10 @@
 // of the checkout's path, so a test can crash on every run in one checkout and never in another.
 // Without the hook the blocks are still scanned: they are heap blocks, reachable from the thread's
 // static TLS.
+//
+// A binary that starts a JVM in its process adds the JVM's options (CLINIC_ASAN_JVM_OPTIONS).
+#ifdef CLINIC_ASAN_JVM_OPTIONS
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0:" CLINIC_ASAN_JVM_OPTIONS; }
+#else
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif

@@ -157,10 +157,10 @@ TEST(FuzzReplay, PropertyListReader) {
 }
 
 TEST(FuzzReplay, UserDefaultFile) {
-    ScratchFolder scratch("fuzz_replay_");  // every input is flushed twice
+    ScratchFolder scratch("fuzz_replay_");  // the first input goes through the store's file
     std::vector<std::string> seeds = seedsIn("data/userdefault");
     seeds.insert(seeds.end(), {"", "<userdefault/>", "<userdefault><entry key=\"k\"/><entry value=\"v\"/></userdefault>"});
-    replay(clinic_fuzz::fuzzUserDefault, seeds, kXmlTokens, 1500);
+    replay(clinic_fuzz::fuzzUserDefault, seeds, kXmlTokens, 6000);
     engine::UserDefault::getInstance()->setFilePath("");
 }
 

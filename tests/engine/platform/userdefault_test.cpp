@@ -134,6 +134,29 @@ TEST_F(UserDefaultTest, ReadsAStoredFile) {
     EXPECT_EQ(store()->getStringForKey("note"), "line\ntwo & <three>");
 }
 
+TEST_F(UserDefaultTest, TextInMemoryReadsLikeTheFileWhichStaysUntouchedUntilFlush) {
+    const std::string stored = files()->getStringFromFile(CLINIC_TEST_DATA_DIR "/data/userdefault/UserDefault.xml");
+    writeFile(file(), "<userdefault version=\"1\"><entry key=\"heartNum\" value=\"5\"/></userdefault>");
+    store()->loadFromText(stored);
+    EXPECT_EQ(store()->getIntegerForKey("heartNum"), 120);
+    EXPECT_EQ(store()->getStringForKey("note"), "line\ntwo & <three>");
+    EXPECT_EQ(files()->getStringFromFile(file()).find("120"), std::string::npos);
+
+    // What the store writes is the text it gives, and reads back to the same store.
+    store()->setStringForKey("tricky", kTricky);
+    const std::string text = store()->toText();
+    ASSERT_TRUE(store()->flush());
+    EXPECT_EQ(files()->getStringFromFile(file()), text);
+    store()->loadFromText(text);
+    EXPECT_EQ(store()->getStringForKey("tricky"), kTricky);
+    EXPECT_EQ(store()->toText(), text);
+
+    testing_support::LogCapture log;
+    store()->loadFromText("<otherroot/>");
+    EXPECT_EQ(store()->getIntegerForKey("heartNum", 300), 300);
+    EXPECT_EQ(log.count("is corrupt"), 1u);
+}
+
 TEST_F(UserDefaultTest, FlushedValuesSurviveAnInterruptedWrite) {
     store()->setIntegerForKey("heartNum", 10);
     store()->setStringForKey("gotGifts", "1:2");

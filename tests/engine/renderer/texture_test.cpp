@@ -261,6 +261,29 @@ TEST_F(TextureCacheThreadTest, RequestsForOneFileShareOneDecode) {
     EXPECT_EQ(log.count("cannot decode"), 1u) << "the undecodable file was decoded more than once";
 }
 
+// Decodes run on several loaders, so a small file asked after a large one finishes first; the
+// callbacks still come in request order.
+TEST_F(TextureCacheThreadTest, CallbacksComeInRequestOrderWhateverDecodesFinishFirst) {
+    const std::string dir = FileUtils::getInstance()->getTemporaryPath() + "texture_order/";
+    FileUtils::getInstance()->createDirectory(dir);
+    auto writeNoise = [&](const std::string& name, int side) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
+        uint32_t state = static_cast<uint32_t>(side) * 2654435761u;
+        for (uint8_t& byte : rgba) byte = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+        Image image;
+        image.initWithRawData(rgba.data(), side, side, false);
+        EXPECT_TRUE(image.saveToFile(dir + name, false));
+        return dir + name;
+    };
+    const std::vector<std::string> files = {writeNoise("large.png", 1024), writeNoise("small1.png", 4),
+                                            writeNoise("small2.png", 4), writeNoise("small3.png", 4)};
+    std::vector<std::string> order;
+    for (const std::string& file : files)
+        cache()->addImageAsync(file, [&order, file](Texture2D*) { order.push_back(file); }, [] {});
+    pumpUntilIdle();
+    EXPECT_EQ(order, files);
+}
+
 TEST_F(TextureCacheThreadTest, AsyncLoadsPremultiplyWhateverTheSwitchSays) {
     Texture2D* texture = nullptr;
     Image::setPNGPremultipliedAlphaEnabled(false);
