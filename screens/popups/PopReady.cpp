@@ -83,6 +83,8 @@ bool PopReady::init(int game) {
 
 void PopReady::updateData(int game) {
     _buttonsEnabled = false;
+    // A new patient's story has not played yet, whatever the last one did.
+    _storyPlayedOnce = false;
     _game = game;
     if (_story) {
         _story->removeFromParentAndCleanup(true);
