@@ -185,7 +185,9 @@ TEST_F(GiftTest, TheBoughtBoxFliesOffAndTheOwnerIsCalledOnce) {
     EXPECT_EQ(back->getFollowingNode(), flying);
     EXPECT_EQ(flying->getSkeleton()->getSkin()->getName(), "box02");
     const float startY = flying->getPositionY();
-    wait(1.0f);
+    wait(0.9f);
+    savePicture("popup_gift_flight");
+    wait(0.1f);
     EXPECT_EQ(flights, 0);
     wait(0.4f);
     EXPECT_EQ(flights, 1);
@@ -234,6 +236,7 @@ TEST_F(GiftTest, WithNothingLeftTheStampComesInAfterTheShow) {
     wait(0.6f);  // the stamp's own delay and the stamp coming in
     EXPECT_EQ(plays("Common:stamp"), 1u);
     EXPECT_EQ(done->getOpacity(), 255);
+    savePicture("popup_gift_done");
     tapWorld(Vec2(60, 40));  // outside "bg"
     EXPECT_EQ(StoredKeys::heartNum.get(), 1000);
     wait(0.7f);
