@@ -128,3 +128,10 @@ TEST_F(DialogTest, LooksLikeAMessageBox) {
     const std::string file = savePicture("popup_dialog");
     EXPECT_FALSE(file.empty());
 }
+
+TEST_F(DialogTest, WithoutItsLayoutThereIsNoDialog) {
+    paths.reset();
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+    EXPECT_EQ(PopDialog::create(0, "message", "", 0), nullptr);
+    guard->take();
+}

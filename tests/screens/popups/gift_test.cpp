@@ -243,3 +243,22 @@ TEST_F(GiftTest, WithNothingLeftTheStampComesInAfterTheShow) {
     EXPECT_FALSE(shop->isVisible());
     EXPECT_FALSE(shop->getisPop());
 }
+
+TEST_F(GiftTest, WithNoGiftOnOfferNothingCanBeBought) {
+    // Every chain at its end and every single gift owned, though fewer than 20 were counted.
+    StoredKeys::gotGifts.set("0:03:04:06:08:09:10:11:13:14:15:16:18:19:20");
+    StoredKeys::gotGiftCount.set(15);
+    StoredKeys::heartNum.set(1000);
+    ASSERT_EQ(GiftManager::getGiftId(), 0);
+    PopGift* shop = open();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->isAllDone());
+    for (int b = 1; b <= 3; ++b) {
+        EXPECT_FALSE(box(shop, b)->isVisible()) << b;
+        tapWorld(box(shop, b)->getParent()->convertToWorldSpace(box(shop, b)->getPosition()));
+    }
+    EXPECT_EQ(StoredKeys::heartNum.get(), 1000);
+    EXPECT_FALSE(shop->getNoMove()) << "the map keeps taking touches";
+    EXPECT_EQ(shop->getBox(), nullptr);
+    EXPECT_TRUE(shop->isShown());
+}
