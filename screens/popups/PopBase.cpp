@@ -1,7 +1,7 @@
 #include "screens/popups/PopBase.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "foundation/GameUtils.h"
 #include "toolkit/QXLayerJson.h"
 

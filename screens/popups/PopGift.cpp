@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "engine/base/Log.h"
 #include "engine/actions/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scene/Label.h"
 #include "foundation/Common.h"
 #include "foundation/GameSaveData.h"

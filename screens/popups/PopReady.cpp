@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/actions/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/skeleton/AnimationState.h"
 #include "foundation/Common.h"
 #include "foundation/GameUtils.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/QXUtils.h"
+#include "bridge/ui/QXUtils.h"
 #include "engine/base/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"

@@ -5,7 +5,7 @@
 #include "PopupTestSupport.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Label.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "screens/popups/PopFinish.h"
 
 using namespace engine;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "PopupTestSupport.h"
-#include "engine/platform/Director.h"
+#include "engine/app/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/Skin.h"

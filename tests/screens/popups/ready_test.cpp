@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "PopupTestSupport.h"
-#include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
+#include "engine/platform/Touch.h"
+#include "engine/app/Director.h"
 #include "foundation/TZClippingNode.h"
 #include "screens/popups/PopReady.h"
 #include "toolkit/QXLayer.h"
