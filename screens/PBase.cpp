@@ -478,16 +478,18 @@ void PBase::layerZoomAndMove(QXLayer* layer, Node* marker, float duration, float
     const float scale = marker->getScale();
     layer->saveCurrentPosition();
     layer->saveCurrentScale();
-    layer->setIgnoreAnchorPointForPosition(false);
 
+    // Measured before the layer stops ignoring its anchor, so that a layer whose anchor is not
+    // its corner does not jump: it stays where it is on screen while its anchor moves onto the
+    // marker.
     const Vec2 world = marker->getParent() ? marker->getParent()->convertToWorldSpace(marker->getPosition())
                                            : marker->getPosition();
     const Vec2 delta(_visibleRect.getMidX() - world.x, _visibleRect.getMidY() - world.y);
     const Vec2 inLayer = layer->convertToNodeSpace(world);
     const engine::Size size = layer->getContentSize();
-    const Vec2 onScreen = layer->convertToWorldSpace(inLayer);
+    layer->setIgnoreAnchorPointForPosition(false);
     layer->setAnchorPoint(Vec2(size.width > 0 ? inLayer.x / size.width : 0, size.height > 0 ? inLayer.y / size.height : 0));
-    layer->setPosition(layer->getParent() ? layer->getParent()->convertToNodeSpace(onScreen) : onScreen);
+    layer->setPosition(layer->getParent() ? layer->getParent()->convertToNodeSpace(world) : world);
 
     layer->runAction(Sequence::create(
         {DelayTime::create(delay), CallFunc::create([this, withSound] {
