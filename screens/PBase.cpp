@@ -10,6 +10,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Label.h"
@@ -69,6 +70,13 @@ CallFunc* callOf(PBase::Callback callback) {
     });
 }
 
+// A missing file is already in the missing-asset report; one that is there but unreadable is not.
+void logUnreadableLayout(const std::string& file) {
+    if (engine::FileUtils::getInstance()->isFileExist(file)) {
+        engine::logFormat(engine::LogPriority::Error, "PBase", "layout %s cannot be read", file.c_str());
+    }
+}
+
 }  // namespace
 
 PBase::PBase() = default;
@@ -114,7 +122,7 @@ void PBase::initSceneJson(const std::string& file) {
     if (_sceneJson) return;
     QXLayerJson* layout = QXLayerJson::create(file);
     if (!layout) {
-        engine::logFormat(engine::LogPriority::Error, "PBase", "missing asset: %s", file.c_str());
+        logUnreadableLayout(file);
         return;
     }
     layout->setIgnoreAnchorPointForPosition(false);
@@ -739,9 +747,10 @@ void PBase::onSnapshotClick(Node* node, QXTouchEvent*) {
 
 void PBase::showInfoDialog() {
     Common::sound.play("Common:popup");
-    QXLayerJson* layout = QXLayerJson::create("game/json/infoDialog.json");
+    const char* const file = "game/json/infoDialog.json";
+    QXLayerJson* layout = QXLayerJson::create(file);
     if (!layout) {
-        engine::logFormat(engine::LogPriority::Error, "PBase", "missing asset: game/json/infoDialog.json");
+        logUnreadableLayout(file);
         return;
     }
     layout->setIgnoreAnchorPointForPosition(false);

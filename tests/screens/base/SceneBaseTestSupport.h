@@ -95,6 +95,7 @@ protected:
             SceneBaseLinks::setSceneSwitch(nullptr);
             SceneBaseLinks::setReportCard({});
             Common::sound.stopAll();
+            Common::sound.clearAllExcept(nullptr);
             QXUtils::resetBridgeState();
             QXUtils::resetAudioState();
             GameSaveData::destroy();

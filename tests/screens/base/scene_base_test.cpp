@@ -114,6 +114,18 @@ TEST_F(SceneBaseTest, SecondInitSceneJsonKeepsTheFirstLayout) {
     expectNear(worldOf(first), Vec2(1363 / 2.0f, 768 / 2.0f));
 }
 
+TEST_F(SceneBaseTest, MissingLayoutIsReportedOnceAndTheSceneGoesOnWithout) {
+    auto* base = enter<kGame>();
+    base->initSceneJson("game/json/no_such_layout.json");
+    EXPECT_EQ(base->getSceneJson(), nullptr);
+    const std::vector<std::string> lines = missing->take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("game/json/no_such_layout.json"), std::string::npos);
+    base->popFinish();  // a finish without a layout still counts and shows the card
+    stepSeconds(3.1f);
+    EXPECT_EQ(cardsShown, 1);
+}
+
 // ------------------------------------------------------------------ home button
 
 TEST_F(SceneBaseTest, HomePressesPointFourSecondsApartLeaveOnce) {
