@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "SceneBaseTestSupport.h"
+#include "bridge/ui/HVModalDialog.h"
 #include "bridge/ui/HVPopupMenu.h"
 #include "bridge/ui/HVSnapshotLayerJson.h"
 #include "engine/base/Clock.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "foundation/GameSaveData.h"
+#include "screens/Joystick.h"
 #include "toolkit/QXLayerJson.h"
 #include "toolkit/QXSprite.h"
 
@@ -436,4 +439,72 @@ TEST_F(SceneBaseTest, CameraItemTwiceWithinTwoSecondsOpensOneSnapshot) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(plays("Common:camera"), 1u);
     EXPECT_FALSE(map->getPopupMenu()->isVisible()) << "the menu stays out of the picture while it shows";
+}
+
+TEST_F(SceneBaseTest, SnapshotCloseBringsTheMenuBack) {
+    auto* map = enter<PBase::kClinicMap>();
+    stepFrames(1);
+    map->showSnapshot(nullptr);
+    EXPECT_FALSE(map->getPopupMenu()->isVisible());
+    Node* close = Node::create();
+    close->setName("close");
+    map->onSnapshotClick(close, nullptr);
+    EXPECT_TRUE(map->getPopupMenu()->isVisible());
+    EXPECT_EQ(plays("Common:close"), 1u);
+}
+
+TEST_F(SceneBaseTest, InfoDialogShowsTwoOfItsThreeItemsAndClosesFromItsCloseButton) {
+    auto* map = enter<PBase::kClinicMap>();
+    stepFrames(1);
+    Node* rate = Node::create();
+    rate->setTag(PBase::kMenuRateTag);
+    map->onPopupMenuClick(rate, nullptr);
+    HVModalDialog* dialog = nullptr;
+    for (Node* child : engineScene->getChildren()) {
+        if (auto* d = dynamic_cast<HVModalDialog*>(child)) dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    auto* layout = dynamic_cast<QXLayerJson*>(dialog->getContentNode());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_FALSE(layout->getSubNode("like_us")->isVisible());
+    EXPECT_TRUE(layout->getSubNode("rate_us")->isVisible());
+    EXPECT_EQ(layout->getSubNode("close")->getTag(), HVToolbar::kTagBackButton);
+    auto* label = layout->getSubNode("contact_us")->getChildByName<engine::Label*>("text");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "Contact us");
+    stepSeconds(1.0f);
+    tapNode(layout->getSubNode("close"));
+    stepSeconds(1.5f);
+    EXPECT_EQ(dialog->getParent(), nullptr) << "closed and removed";
+    EXPECT_EQ(plays("Common:close"), 1u);
+}
+
+TEST_F(SceneBaseTest, JoystickClampsItsThumbToTheRadius) {
+    engineScene = runEmptyScene();
+    Joystick* stick = Joystick::create(Vec2(200, 200), 100, "button/home.png", "button/next.png", false);
+    ASSERT_NE(stick, nullptr);
+    engineScene->addChild(stick);
+    stepFrames(1);
+    testing_support::TouchInjector touches;
+    touches.down(0, touches.screenOfWorld(Vec2(210, 200)));
+    touches.move(0, touches.screenOfWorld(Vec2(260, 200)));
+    stepFrames(1);
+    EXPECT_NEAR(stick->getVelocity(), 0.6f, 1e-3f);
+    expectNear(stick->getDirection(), Vec2(1, 0), 1e-3f);
+    touches.move(0, touches.screenOfWorld(Vec2(200, 500)));  // far beyond the radius
+    stepFrames(60);
+    EXPECT_FLOAT_EQ(stick->getVelocity(), 1.0f);
+    expectNear(stick->getDirection(), Vec2(0, 1), 1e-3f);
+    Node* thumb = stick->getChildren().back();
+    expectNear(thumb->getPosition(), Vec2(200, 300), 0.5f);
+    touches.up(0, touches.screenOfWorld(Vec2(200, 500)));
+    stepFrames(60);
+    EXPECT_FLOAT_EQ(stick->getVelocity(), 0.0f);
+    expectNear(thumb->getPosition(), Vec2(200, 200), 0.5f);
+    // A touch outside the pad is not taken unless it follows the finger.
+    touches.down(1, touches.screenOfWorld(Vec2(600, 600)));
+    touches.move(1, touches.screenOfWorld(Vec2(650, 600)));
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(stick->getVelocity(), 0.0f);
+    touches.up(1, touches.screenOfWorld(Vec2(650, 600)));
 }
