@@ -1,7 +1,8 @@
 #pragma once
 // What the scene base takes from start-up, the scene switch and the report card, gathered in one
-// place so that each is a single call here. Every link has a built-in form; a test (or a host
-// that wires its own) may replace any of them and put the built-in back with an empty function.
+// place so that each is a single call here. The scene switch and the report card are set from
+// outside (the switch and the card's owner, or a test that records them); while either is unset
+// its calls only log.
 //
 // Main thread only.
 #include <functional>
@@ -26,9 +27,9 @@ struct SceneBaseLinks {
     static void showAds(bool top);
     // An interstitial at every call.
     static void showChartBoost(QXChartboostLocation location, bool force, bool force2);
-    // The scene's registered name ("" for an unregistered number).
+    // The scene's registered name (built in: "Game<number>" until the registry is linked).
     static std::string gameName(int gameNumber);
-    // Whether a scene is registered under the number.
+    // Whether a scene is registered under the number (built in: whether a scene switch is set).
     static bool hasScene(int gameNumber);
 
     // ---- scene switch ----
