@@ -42,6 +42,14 @@ public:
         return arr;
     }
 
+    // Every row, in ascending key order (the table is brought up to date first).
+    static std::vector<const T*> allRows() {
+        T::InitData();
+        std::vector<const T*> rows;
+        for (const auto& [key, row] : mapdata) rows.push_back(row.get());
+        return rows;
+    }
+
     // Number of rows as built (without bringing the table up to date).
     static std::size_t rowCount() { return mapdata.size(); }
     // The language the rows were built for, empty before the first build.

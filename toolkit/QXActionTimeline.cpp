@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/base/MissingAsset.h"
 #include "engine/timeline/ActionTimelineReader.h"
 #include "engine/timeline/Frame.h"
 #include "engine/timeline/NodeTimeline.h"
@@ -119,7 +120,10 @@ float QXActionTimeline::getAnimationDuration(const std::string& name) const {
     const float framesPerSecond = getTimeSpeed() * 60.0f;
     if (name.empty()) return static_cast<float>(getDuration()) / framesPerSecond;
     const AnimationInfo* info = getAnimationInfo(name);
-    if (!info) return 0;
+    if (!info) {
+        engine::reportMissingAsset("timeline animation", name);
+        return 0;
+    }
     return (static_cast<float>(info->endIndex) - static_cast<float>(info->startIndex)) / framesPerSecond;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingAsset.h"
 #include "engine/data/Json.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Label.h"
@@ -31,9 +32,13 @@ std::string loadingKey(const std::string& fileName) {
     return full.empty() ? fileName : full;
 }
 
+// The named node as the asked kind; a node of another kind is reported like an absent one.
 template <class T>
-T* nodeAs(Node* node) {
-    return dynamic_cast<T*>(node);
+T* nodeAs(const QXLayerJson& layout, const std::string& name, const char* kind) {
+    Node* node = layout.getSubNode(name);
+    T* typed = dynamic_cast<T*>(node);
+    if (node && !typed) reportMissingAsset(std::string("node of kind ") + kind, name, layout.getJsonFileName());
+    return typed;
 }
 
 }  // namespace
@@ -133,30 +138,37 @@ const char* QXLayerJson::getSubKeyByNode(const Node* node) const {
     return nullptr;
 }
 
-Node* QXLayerJson::getSubNode(const std::string& name) const { return getSubNodeByIndex(getSubNodeIndexByKey(name)); }
-
-QXBase* QXLayerJson::getSubBase(const std::string& name) const { return QXBase::convertToQXBase(getSubNode(name)); }
-QXSprite* QXLayerJson::getSubSprite(const std::string& name) const { return nodeAs<QXSprite>(getSubNode(name)); }
-QXSpriteImageView* QXLayerJson::getSubImageView(const std::string& name) const {
-    return nodeAs<QXSpriteImageView>(getSubNode(name));
+Node* QXLayerJson::getSubNode(const std::string& name) const {
+    const int index = getSubNodeIndexByKey(name);
+    if (index < 0) {
+        reportMissingAsset("node", name, _jsonFileName);
+        return nullptr;
+    }
+    return getSubNodeByIndex(index);
 }
-QXLayer* QXLayerJson::getSubLayer(const std::string& name) const { return nodeAs<QXLayer>(getSubNode(name)); }
-QXButton* QXLayerJson::getSubButton(const std::string& name) const { return nodeAs<QXButton>(getSubNode(name)); }
-Label* QXLayerJson::getSubLabel(const std::string& name) const { return nodeAs<Label>(getSubNode(name)); }
+
+QXBase* QXLayerJson::getSubBase(const std::string& name) const { return nodeAs<QXBase>(*this, name, "toolkit node"); }
+QXSprite* QXLayerJson::getSubSprite(const std::string& name) const { return nodeAs<QXSprite>(*this, name, "sprite"); }
+QXSpriteImageView* QXLayerJson::getSubImageView(const std::string& name) const {
+    return nodeAs<QXSpriteImageView>(*this, name, "image view");
+}
+QXLayer* QXLayerJson::getSubLayer(const std::string& name) const { return nodeAs<QXLayer>(*this, name, "layer"); }
+QXButton* QXLayerJson::getSubButton(const std::string& name) const { return nodeAs<QXButton>(*this, name, "button"); }
+Label* QXLayerJson::getSubLabel(const std::string& name) const { return nodeAs<Label>(*this, name, "label"); }
 QXSkeletonAnimation* QXLayerJson::getSubSkeleton(const std::string& name) const {
-    return nodeAs<QXSkeletonAnimation>(getSubNode(name));
+    return nodeAs<QXSkeletonAnimation>(*this, name, "skeleton");
 }
 QXScrollLayer* QXLayerJson::getSubScrollLayer(const std::string& name) const {
-    return nodeAs<QXScrollLayer>(getSubNode(name));
+    return nodeAs<QXScrollLayer>(*this, name, "scroll layer");
 }
 ParticleSystemQuad* QXLayerJson::getSubParticle(const std::string& name) const {
-    return nodeAs<ParticleSystemQuad>(getSubNode(name));
+    return nodeAs<ParticleSystemQuad>(*this, name, "particle system");
 }
 QXLayerJson* QXLayerJson::getSubLayerJson(const std::string& name) const {
-    return nodeAs<QXLayerJson>(getSubNode(name));
+    return nodeAs<QXLayerJson>(*this, name, "nested layout");
 }
 TMXTiledMap* QXLayerJson::getSubTMXTiledMap(const std::string& name) const {
-    return nodeAs<TMXTiledMap>(getSubNode(name));
+    return nodeAs<TMXTiledMap>(*this, name, "tile map");
 }
 
 QXBase* QXLayerJson::setSubNodeOnClick(const std::string& name, QXBase::TouchCallback callback, int effect,

@@ -7,6 +7,7 @@
 
 #include "bridge/QXUtilsHelpers.h"
 #include "engine/base/Log.h"
+#include "engine/base/MissingAsset.h"
 #include "engine/base/Ref.h"
 #include "engine/events/Touch.h"
 #include "engine/renderer/Image.h"
@@ -242,7 +243,11 @@ bool QXSkeletonAnimation::isSkeletonAniCompleted(int track) const {
 const Animation* QXSkeletonAnimation::getAnimation(const std::string& name) const { return findAnimation(name); }
 
 const EventData* QXSkeletonAnimation::getEvent(const std::string& name) const {
-    return getSkeletonData() ? getSkeletonData()->findEvent(name) : nullptr;
+    const SkeletonData* data = getSkeletonData();
+    if (!data) return nullptr;
+    const EventData* event = data->findEvent(name);
+    if (!event) reportMissingAsset("event", name, data->getFileName());
+    return event;
 }
 
 float QXSkeletonAnimation::getAnimationEventTime(const std::string& animationName, const std::string& eventName,

@@ -11,6 +11,7 @@
 #include "engine/audio/Mp3Decoder.h"
 #include "engine/audio/OpenALAudioBackend.h"
 #include "engine/base/Log.h"
+#include "engine/base/MissingAsset.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -83,6 +84,7 @@ std::string resolvePlayable(const std::string& file, const char* caller) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);
     if (full.empty()) {
         logFormat(LogPriority::Debug, "engine", "%s: cannot find sound file %s", caller, file.c_str());
+        reportMissingAsset("file", file);
         return {};
     }
     if (durationOf(full) <= 0.0) {

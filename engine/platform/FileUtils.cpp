@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingAsset.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -151,9 +152,15 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename, boo
     std::vector<uint8_t> data;
     if (ok) *ok = false;
     std::string full = fullPathForFilename(filename);
-    if (full.empty()) return data;
+    if (full.empty()) {
+        reportMissingAsset("file", filename);
+        return data;
+    }
     int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return data;
+    if (fd < 0) {
+        reportMissingAsset("file", filename);
+        return data;
+    }
     // Only regular files: a folder opens too, and its reported size is meaningless.
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

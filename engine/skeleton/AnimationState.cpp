@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingAsset.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/Skeleton.h"
 
@@ -127,7 +128,7 @@ void AnimationState::setCurrent(int track, TrackEntry* entry) {
 TrackEntry* AnimationState::setAnimation(int track, std::string_view name, bool loop) {
     const Animation* animation = _data.getSkeletonData().findAnimation(name);
     if (!animation) {
-        ENGINE_LOG("animation not found: %.*s", static_cast<int>(name.size()), name.data());
+        reportMissingAsset("animation", name, _data.getSkeletonData().getFileName());
         return nullptr;
     }
     return setAnimation(track, animation, loop);
@@ -148,7 +149,7 @@ TrackEntry* AnimationState::setAnimation(int track, const Animation* animation, 
 TrackEntry* AnimationState::addAnimation(int track, std::string_view name, bool loop, float delay) {
     const Animation* animation = _data.getSkeletonData().findAnimation(name);
     if (!animation) {
-        ENGINE_LOG("animation not found: %.*s", static_cast<int>(name.size()), name.data());
+        reportMissingAsset("animation", name, _data.getSkeletonData().getFileName());
         return nullptr;
     }
     return addAnimation(track, animation, loop, delay);

@@ -93,10 +93,14 @@ public:
     const Animation* getAnimation(int index) const { return _animations[static_cast<size_t>(index)].get(); }
     const Animation* findAnimation(std::string_view name) const;
 
+    // The file the data was read from; empty for data read from memory. Names the skeleton in
+    // missing-asset lines.
+    const std::string& getFileName() const { return _fileName; }
+
 private:
     friend class SkeletonJson;
 
-    std::string _hash, _version, _imagesPath;
+    std::string _hash, _version, _imagesPath, _fileName;
     float _width = 0, _height = 0;
     std::vector<std::unique_ptr<BoneData>> _bones;
     std::vector<std::unique_ptr<SlotData>> _slots;

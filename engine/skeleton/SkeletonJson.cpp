@@ -758,6 +758,7 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::stri
     }
     Reader reader(*_loader, _scale, path);
     std::unique_ptr<SkeletonData> data = reader.read(json);
+    if (data) data->_fileName = path;
     _error = data ? std::string() : reader.error();
     if (!data) ENGINE_LOG("skeleton json %s: %s", path.c_str(), _error.c_str());
     return data;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingAsset.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
@@ -119,7 +120,10 @@ TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, 
 TrackEntry* SkeletonAnimation::getCurrent(int track) const { return _state ? _state->getCurrent(track) : nullptr; }
 
 const Animation* SkeletonAnimation::findAnimation(const std::string& name) const {
-    return _data ? _data->findAnimation(name) : nullptr;
+    if (!_data) return nullptr;
+    const Animation* animation = _data->findAnimation(name);
+    if (!animation) reportMissingAsset("animation", name, _data->getFileName());
+    return animation;
 }
 
 void SkeletonAnimation::clearTracks() {
@@ -232,9 +236,19 @@ void SkeletonAnimation::setSlotsToSetupPose() {
     if (_skeleton) _skeleton->setSlotsToSetupPose();
 }
 
-Bone* SkeletonAnimation::findBone(const std::string& name) const { return _skeleton ? _skeleton->findBone(name) : nullptr; }
+Bone* SkeletonAnimation::findBone(const std::string& name) const {
+    if (!_skeleton) return nullptr;
+    Bone* bone = _skeleton->findBone(name);
+    if (!bone) reportMissingAsset("bone", name, _data->getFileName());
+    return bone;
+}
 
-Slot* SkeletonAnimation::findSlot(const std::string& name) const { return _skeleton ? _skeleton->findSlot(name) : nullptr; }
+Slot* SkeletonAnimation::findSlot(const std::string& name) const {
+    if (!_skeleton) return nullptr;
+    Slot* slot = _skeleton->findSlot(name);
+    if (!slot) reportMissingAsset("slot", name, _data->getFileName());
+    return slot;
+}
 
 bool SkeletonAnimation::setSkin(const std::string& skinName) {
     if (!_skeleton) return false;
@@ -242,7 +256,9 @@ bool SkeletonAnimation::setSkin(const std::string& skinName) {
         _skeleton->setSkin(nullptr);
         return true;
     }
-    return _skeleton->setSkin(std::string_view(skinName));
+    const bool found = _skeleton->setSkin(std::string_view(skinName));
+    if (!found) reportMissingAsset("skin", skinName, _data->getFileName());
+    return found;
 }
 
 const Attachment* SkeletonAnimation::getAttachment(const std::string& slotName, const std::string& attachmentName) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/base/Log.h"
+#include "engine/base/MissingAsset.h"
 #include "engine/scene/Node.h"
 #include "engine/timeline/Frame.h"
 #include "engine/timeline/NodeTimeline.h"
@@ -44,7 +45,7 @@ ActionTimeline::~ActionTimeline() {
 void ActionTimeline::play(const std::string& animationName, bool loop) {
     const AnimationInfo* info = getAnimationInfo(animationName);
     if (!info) {
-        ENGINE_LOG("no animation named \"%s\"", animationName.c_str());
+        reportMissingAsset("timeline animation", animationName);
         return;
     }
     gotoFrameAndPlay(info->startIndex, info->endIndex, loop);

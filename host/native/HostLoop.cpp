@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "bridge/QXUtils.h"
 #include "engine/base/Clock.h"
@@ -86,6 +87,15 @@ void setPaths(const std::string& assetsRoot, const std::string& writableDir) {
     if (!writableDir.empty()) files->setWritablePath(writableDir);
 }
 
+void useAssetFolders() {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths;
+    if (const char* art = std::getenv("CLINIC_REAL_ART_DIR"); art && *art) paths.push_back(std::string(art) + "/");
+    paths.push_back(files->getResourceRoot());
+    if (const char* pack = std::getenv("CLINIC_PACK_DIR"); pack && *pack) paths.push_back(std::string(pack) + "/");
+    files->setSearchPaths(paths);
+}
+
 bool start(int frameWidth, int frameHeight, bool virtualClock) {
     if (s_started) return true;
     if (frameWidth <= 0 || frameHeight <= 0) {
@@ -109,6 +119,7 @@ bool start(int frameWidth, int frameHeight, bool virtualClock) {
     }
     // Frames are drawn into the context's default framebuffer, which screenshots read.
     if (s_gl) director->initRendering(s_gl);
+    useAssetFolders();
     // Asked only while no language is stored, as the device's glue answers on a phone.
     ConfigLanguageSetting::setDeviceLanguageSource([] { return languageOfLocale(processLocale()); });
     bool launched = s_hooks.didFinishLaunching ? s_hooks.didFinishLaunching() : launchEmptyScene();

@@ -29,8 +29,14 @@ void setApplicationHooks(ApplicationHooks hooks);
 using ScreenshotWriter = std::function<bool(const std::string& path)>;
 void setScreenshotWriter(ScreenshotWriter writer);
 
-// Where the asset pack and the app's writable folder are (empty: keep the defaults). Before start.
+// Where the committed assets and the app's writable folder are (empty: keep the defaults). Before
+// start.
 void setPaths(const std::string& assetsRoot, const std::string& writableDir);
+
+// The search paths the game starts with: the real-art folder CLINIC_REAL_ART_DIR (when set), the
+// committed assets (the resource root), then the generated pack CLINIC_PACK_DIR (when set), so a
+// designer's file wins over a placeholder of the same name. start() runs it.
+void useAssetFolders();
 
 // The game's design resolution on the view, as its start-up sets it: 1363 x 768, fixed height on
 // frames wider than 16:9, no border otherwise.

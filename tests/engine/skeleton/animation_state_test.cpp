@@ -328,7 +328,7 @@ TEST_F(SkeletonAnimationState, TimeScalesSeekingAndRefusedRequests) {
     EXPECT_TRUE(capture.contains("track index out of range"));
     EXPECT_EQ(state->setAnimation(0, "nothing", true), nullptr);
     EXPECT_EQ(state->addAnimation(0, "nothing", true, 0), nullptr);
-    EXPECT_TRUE(capture.contains("animation not found: nothing"));
+    EXPECT_EQ(capture.count("missing asset: animation \"nothing\""), 2u);
     EXPECT_EQ(state->getCurrent(0), entry);
     EXPECT_EQ(state->getCurrent(99), nullptr);
 

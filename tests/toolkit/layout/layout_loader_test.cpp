@@ -34,14 +34,16 @@ TEST_F(LoaderTest, WidgetTreeChoosesTheOlderFormatWhateverElseTheRootHolds) {
     EXPECT_NE(load<QXLayerJson1x>("upper.json"), nullptr);
 }
 
-TEST_F(LoaderTest, MissingOrMalformedFilesGiveNoLayerAndLogNothing) {
+TEST_F(LoaderTest, MissingOrMalformedFilesGiveNoLayer) {
     writeLayout("broken.json", R"({"Content": {"Content": )");
     testing_support::LogCapture log;
     EXPECT_EQ(QXLayerJson::create("absent.json"), nullptr);
     EXPECT_EQ(QXLayerJson::create("broken.json"), nullptr);
     EXPECT_EQ(QXLayerJson1x::create("absent.json"), nullptr);
     EXPECT_EQ(QXLayerJson2x::create("broken.json"), nullptr);
-    EXPECT_TRUE(log.lines().empty());
+    // Only the missing file is reported, once per read; a malformed one logs nothing.
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.count("missing asset: file \"absent.json\""), 2u);
 }
 
 TEST_F(LoaderTest, FileHelpers) {
