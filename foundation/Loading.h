@@ -112,6 +112,7 @@ public:
     void* getData() const { return _data; }
     QXLayerJson* getLayout() const { return _layout; }
     QXSkeletonAnimation* getSkeleton() const { return _skeleton; }
+    int64_t getLoadStartMs() const { return _loadStartMs; }
     int getPendingPreloads() const { return _pendingPreloads; }
     int getWatchdogTicks() const { return _watchdogTicks; }
     engine::Node* getNextScene() const { return _nextScene.get(); }
