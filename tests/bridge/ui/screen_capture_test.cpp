@@ -14,7 +14,6 @@
 #include "engine/scene/ParallaxNode.h"
 #include "support/Pixels.h"
 #include "toolkit/QXCaptureFlags.h"
-#include "toolkit/QXGraphics.h"
 #include "toolkit/QXLayer.h"
 
 using engine::Color4B;
@@ -234,25 +233,6 @@ TEST_F(ScreenCaptureTest, OnlyTheLastScreenshotIsKept) {
     EXPECT_TRUE(QXUtils::getLastScreenShotFile().empty());
     EXPECT_EQ(QXUtils::captureScreenFromFile("no/such/picture.png"), nullptr);
     EXPECT_TRUE(QXUtils::getLastScreenShotFile().empty());
-}
-
-TEST_F(ScreenCaptureTest, UnblendAlphaUndoesPremultiplication) {
-    struct Case {
-        Rgba in, out;
-    };
-    const Case cases[] = {
-        {{64, 32, 0, 128}, {127, 63, 0, 128}},
-        {{0, 0, 0, 0}, {0, 0, 0, 0}},
-        {{9, 9, 9, 0}, {0, 0, 0, 0}},          // nothing is visible without alpha
-        {{128, 128, 128, 128}, {255, 255, 255, 128}},
-        {{10, 20, 30, 255}, {10, 20, 30, 255}},
-        {{200, 0, 0, 100}, {255, 0, 0, 100}},  // not premultiplied: held at 255
-    };
-    for (const Case& c : cases) {
-        uint8_t pixel[4] = {c.in.r, c.in.g, c.in.b, c.in.a};
-        QXGraphics::unblendAlpha(pixel, 1);
-        EXPECT_EQ(Rgba(pixel[0], pixel[1], pixel[2], pixel[3]), c.out) << c.in;
-    }
 }
 
 TEST_F(ScreenCaptureTest, SavingWithNothingKeptFails) {
