@@ -24,6 +24,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/skeleton/Animation.h"
+#include "engine/skeleton/Attachment.h"
+#include "engine/skeleton/Slot.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "foundation/SoundTemplate.h"
 #include "support/GamePack.h"
@@ -256,6 +258,16 @@ TEST_F(PackTest, SkeletonsHoldTheAnimationsSkinsBonesAndSlotsTheScreensName) {
         for (const char* name : lookup.skins) EXPECT_TRUE(skeleton->setSkin(name)) << lookup.node << " " << name;
         for (const char* name : lookup.bones) EXPECT_NE(skeleton->findBone(name), nullptr) << lookup.node << " " << name;
         for (const char* name : lookup.slots) EXPECT_NE(skeleton->findSlot(name), nullptr) << lookup.node << " " << name;
+    }
+    // The loading screen dresses its slots with the game's pictures.
+    QXLayerJson* loading = place("game/json/p062_loading2.json");
+    QXSkeletonAnimation* dressed = loading->getSubSkeleton("loading2");
+    for (const char* slot : {"A/A01", "B/B01", "C/C01"}) {
+        const std::string file = std::string("game/p062_loading2/") + slot[0] + "12.png";
+        dressed->setSlotTexture(slot, file, "RGBA8888", false);
+        const skeleton::Attachment* shown = dressed->findSlot(slot)->getAttachment();
+        ASSERT_NE(shown, nullptr) << slot;
+        EXPECT_EQ(shown->getName(), QXSkeletonAnimation::kReplacementName) << slot;
     }
     // Files the screens open by name: the heart, the twelve stories, the loading pictures.
     EXPECT_NE(QXSkeletonAnimation::createWithFile("game/skeleton/heart/heart")->findAnimation("aniRise"), nullptr);
