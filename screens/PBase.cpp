@@ -16,6 +16,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "foundation/AppDelegate.h"
 #include "foundation/Common.h"
 #include "foundation/CommonTemplate.h"
 #include "foundation/GameSaveData.h"
@@ -88,7 +89,7 @@ bool PBase::init() {
     if (!QXLayer::init()) return false;
     engine::Director* director = engine::Director::getInstance();
     _winSize = director->getWinSize();
-    if (SceneBaseLinks::isWideScreenDevice()) {
+    if (Common::isWideScreenDevice()) {
         _visibleSize = engine::Size(kWideVisibleWidth, kWideVisibleHeight);
         _visibleOrigin = Vec2((_winSize.width - kWideVisibleWidth) * 0.5f, 0);
         addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), _winSize.width, _winSize.height),
@@ -135,7 +136,7 @@ void PBase::initSceneJson(const std::string& file) {
 void PBase::initBackButton() {
     _homeButton = QXSprite::create("button/home.png", true);
     if (!_homeButton) return;
-    _homeButton->setScale(SceneBaseLinks::scaleHeight());
+    _homeButton->setScale(TO_SCALE_HEIGHT);
     _homeButton->setAnchorPoint(Vec2(0, 1));
     _homeButton->setPosition(Vec2(_visibleOrigin.x + 10, _winSize.height - 10 - _visibleOrigin.y));
     _homeButton->setOnClick([this](Node* node, QXTouchEvent* event) { onBackButtonClick(node, event); });
@@ -157,7 +158,7 @@ void PBase::initNextButton() {
     _nextButton = QXSprite::create("button/next.png", true);
     if (!_nextButton) return;
     const engine::Size content = _nextButton->getContentSize();
-    _nextButton->setScale(SceneBaseLinks::scaleHeight());
+    _nextButton->setScale(TO_SCALE_HEIGHT);
     _nextButton->setAnchorPoint(Vec2(0.5f, 0.5f));
     _nextButton->setPosition(Vec2(_visibleSize.width + _visibleOrigin.x - content.width * 0.5f - 10,
                                   _visibleSize.height + _visibleOrigin.y - content.height * 0.5f - 10));
@@ -411,7 +412,7 @@ std::string PBase::gameNameId(int n) {
 bool PBase::isFreeGame() { return isFreeGame(getGameNumber()); }
 bool PBase::isPayGame() { return isPayGame(getGameNumber()); }
 std::string PBase::getGameNameId() { return gameNameId(getGameNumber()); }
-std::string PBase::getGameName() { return SceneBaseLinks::gameName(getGameNumber()); }
+std::string PBase::getGameName() { return Common::getGameName(getGameNumber()); }
 
 void PBase::sendGroupEvent(const char* freeEvent, const char* payEvent) {
     if (isFreeGame()) QXUtils::umengEvent1(freeEvent, getGameNameId().c_str());
@@ -560,7 +561,7 @@ void PBase::endEyeFollow() {
 
 void PBase::initAdsBanner() {
     if (_adsPlaceholder || QXUtils::isAdsDisabled()) return;
-    const float h = SceneBaseLinks::adsSize().height;
+    const float h = Common::getAdsSize().height;
     _adsPlaceholder = engine::LayerColor::create(engine::Color4B(110, 110, 110, 125), _winSize.width, h);
     _adsPlaceholder->setIgnoreAnchorPointForPosition(false);
     _adsPlaceholder->setAnchorPoint(Vec2(0, 1));
@@ -575,7 +576,7 @@ void PBase::initAdsBanner() {
 }
 
 void PBase::showGameAds() {
-    if (_adsPlaceholder) SceneBaseLinks::showAds(false);
+    if (_adsPlaceholder) Common::showAds(false);
 }
 
 void PBase::refreshAdBanner(float dt) {
@@ -683,7 +684,7 @@ void PBase::onSnapshotClosed() {
     if (_popupMenu) _popupMenu->setVisible(true);
     if (_adsPlaceholder) _adsPlaceholder->setVisible(true);
     showGameAds();
-    SceneBaseLinks::showChartBoost(QXChartboostLocationSnapshotClosed, true, false);
+    Common::showChartBoost(QXChartboostLocationSnapshotClosed, true, false);
 }
 
 void PBase::showSnapshot(const char* frameFile) {
@@ -698,7 +699,7 @@ void PBase::showSnapshot(const char* frameFile) {
     }
     QXSprite* watermark = QXSprite::create("appIcon.png", true);
     if (watermark) {
-        watermark->setScale(SceneBaseLinks::scaleHeight());
+        watermark->setScale(TO_SCALE_HEIGHT);
         watermark->setAnchorPoint(Vec2(1, 0));
         watermark->setPosition(Vec2(_visibleRect.getMaxX() - 20, _visibleOrigin.y + 20));
         addChild(watermark, kSnapshotOverlayZ);

@@ -1,17 +1,9 @@
 #include "screens/SceneBaseLinks.h"
 
-#include <algorithm>
-
-#include "bridge/QXUtils.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/GLView.h"
-#include "foundation/CommonTemplate.h"
+#include "foundation/Loading.h"
 
 namespace {
-
-constexpr float kWideRatio = 1.7777778f;
-constexpr float kDesignHeight = 768.0f;
 
 SceneBaseLinks::SceneSwitch& sceneSwitch() {
     static SceneBaseLinks::SceneSwitch fn;
@@ -23,47 +15,14 @@ SceneBaseLinks::ReportCard& reportCard() {
     return card;
 }
 
-std::string commonValue(const char* key) {
-    const CommonTemplate* row = CommonTemplate::Tem(key);
-    return row ? row->value : std::string();
-}
-
 }  // namespace
-
-bool SceneBaseLinks::isWideScreenDevice() {
-    engine::Director* director = engine::Director::getInstance();
-    engine::Size size = director->getWinSize();
-    if (engine::GLView* view = director->getOpenGLView()) size = view->getFrameSize();
-    const float shorter = std::min(size.width, size.height);
-    if (shorter <= 0) return false;
-    return std::max(size.width, size.height) / shorter > kWideRatio;
-}
-
-float SceneBaseLinks::scaleHeight() {
-    return engine::Director::getInstance()->getVisibleSize().height / kDesignHeight;
-}
-
-engine::Size SceneBaseLinks::adsSize() { return QXUtils::getAdsSize('5'); }
-
-void SceneBaseLinks::showAds(bool top) {
-    const std::string unit = commonValue("Google:GOOGLE_ADS_ID");
-    QXUtils::showAds(unit.c_str(), '5', -2, top ? -1 : -2, 0, 0, static_cast<QXAlignment>(0), engine::Vec2::ZERO);
-}
-
-void SceneBaseLinks::showChartBoost(QXChartboostLocation location, bool force, bool force2) {
-    QXUtils::showChartboost(1, force, force2, location);
-}
-
-std::string SceneBaseLinks::gameName(int gameNumber) { return "Game" + std::to_string(gameNumber); }
-
-bool SceneBaseLinks::hasScene(int gameNumber) { return static_cast<bool>(sceneSwitch()); }
 
 void SceneBaseLinks::gotoScene(int gameNumber, void* data, bool fromGame) {
     if (sceneSwitch()) {
         sceneSwitch()(gameNumber, data, fromGame);
-        return;
+    } else {
+        Loading::gotoScene(gameNumber, data, fromGame);
     }
-    engine::logFormat(engine::LogPriority::Warn, "PBase", "no scene switch to go to scene %d", gameNumber);
 }
 
 void SceneBaseLinks::setSceneSwitch(SceneSwitch fn) { sceneSwitch() = std::move(fn); }

@@ -5,6 +5,8 @@
 #include "engine/platform/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+#include "foundation/Common.h"
+#include "foundation/PLoader.h"
 #include "screens/SceneBaseLinks.h"
 
 using engine::Vec2;
@@ -31,8 +33,8 @@ bool TestGameMenu::init() {
     for (int n = kFirstScene; n <= kLastScene; ++n) {
         const int index = n - kFirstScene;
         const Vec2 at(left + (index % kColumns) * kColumnStep, size.height - 140 - (index / kColumns) * kRowStep);
-        addItem(SceneBaseLinks::gameName(n), at, [n] {
-            if (SceneBaseLinks::hasScene(n)) SceneBaseLinks::gotoScene(n, nullptr, false);
+        addItem(Common::getGameName(n), at, [n] {
+            if (PLoader::getLoader(n)) SceneBaseLinks::gotoScene(n, nullptr, false);
         });
     }
     addItem("Back", Vec2(size.width * 0.5f, 60), [this] {

@@ -63,7 +63,7 @@ TEST_F(SceneBaseTest, WideScreenGetsTheCentredDesignAreaAndAWhiteBackdropExact16
         useWindow(c.width, c.height);
         engineScene = nullptr;
         auto* base = enter<kGame>();
-        EXPECT_EQ(SceneBaseLinks::isWideScreenDevice(), c.wide);
+        EXPECT_EQ(Common::isWideScreenDevice(), c.wide);
         EXPECT_EQ(base->getVisibleRect(), c.visible);
         engine::LayerColor* white = whiteLayer(base);
         ASSERT_EQ(white != nullptr, c.wide);
