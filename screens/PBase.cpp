@@ -1,6 +1,7 @@
 #include "screens/PBase.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "bridge/QXUtils.h"
 #include "bridge/ui/HVModalDialog.h"
@@ -294,14 +295,15 @@ void PBase::onNextButtonTouchEnded(Node*, QXTouchEvent* event) {
 void PBase::showNextButton() {
     if (!_nextButton || _nextButton->isVisible()) return;
     if (_nextParticle) _nextParticle->setPosition(_nextButton->getPosition());
-    Interaction::showWithEndFunc(_nextButton, 0, UnionData::create(CallFunc::create([this] {
-                                     _nextButton->setEnabled(true, true);
-                                     if (_nextParticle) {
-                                         _nextParticle->setVisible(true);
-                                         _nextParticle->resetSystem();
-                                     }
-                                     playNextTip(3);
-                                 })));
+    std::unique_ptr<UnionData> end(UnionData::create(CallFunc::create([this] {
+        _nextButton->setEnabled(true, true);
+        if (_nextParticle) {
+            _nextParticle->setVisible(true);
+            _nextParticle->resetSystem();
+        }
+        playNextTip(3);
+    })));
+    Interaction::showWithEndFunc(_nextButton, 0, end.get());
 }
 
 void PBase::hideNextButton() {
@@ -335,7 +337,8 @@ void PBase::addNextButtonTip() {
         _nextParticle->setPosition(_nextButton->getPosition());
         _nextParticle->resetSystem();
     }
-    Interaction::tipDefault(_nextButton, 0, UnionData::create(3.0f), nullptr, nullptr, UnionData::create(3.0f));
+    std::unique_ptr<UnionData> three(UnionData::create(3.0f));
+    Interaction::tipDefault(_nextButton, 0, three.get(), nullptr, nullptr, three.get());
 }
 
 void PBase::updateNextButtonPosition(const Vec2& offset) {

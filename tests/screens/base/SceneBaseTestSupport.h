@@ -1,8 +1,8 @@
 #pragma once
 // Header-only (each test folder is its own binary). A scene base under test: the generated asset
 // pack on the search path (a missing asset fails the test), the recording audio backend, a
-// key-value store in a temporary file, the bridge started, and the scene switch and the report
-// card replaced by recorders.
+// key-value store in a temporary file, advertisements off, and the scene switch and the report card
+// replaced by recorders.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -71,7 +71,9 @@ protected:
         GameSaveData::destroy();
         QXUtils::resetBridgeState();
         QXUtils::resetAudioState();
-        QXUtils::start();
+        // No banner here: showing one needs the started bridge, which only the Java tests start
+        // (their fixture switches advertisements back on).
+        QXUtils::setAdsDisabled(true);
         QXBase::globalMovingTouchId = -1;
         HVToolbar::s_backKeyEnabled = true;
         HVToolbar::s_keyBackClickedTime = 0;

@@ -464,6 +464,7 @@ TEST_F(SceneBaseTest, InfoDialogShowsTwoOfItsThreeItemsAndClosesFromItsCloseButt
         if (auto* d = dynamic_cast<HVModalDialog*>(child)) dialog = d;
     }
     ASSERT_NE(dialog, nullptr);
+    engine::RefPtr<HVModalDialog> held(dialog);  // to see it leave
     auto* layout = dynamic_cast<QXLayerJson*>(dialog->getContentNode());
     ASSERT_NE(layout, nullptr);
     EXPECT_FALSE(layout->getSubNode("like_us")->isVisible());

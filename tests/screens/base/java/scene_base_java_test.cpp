@@ -30,6 +30,8 @@ protected:
         SceneBaseTest::SetUp();
         if (IsSkipped()) return;
         JavaStandIn::reset();
+        QXUtils::setAdsDisabled(false);
+        QXUtils::start();
     }
     // The void requests of one code, payloads in order.
     static std::vector<std::string> sent(int code) {
@@ -119,7 +121,6 @@ TEST_F(SceneBaseJavaTest, PlaceholderFollowsTheBannerOnceEachWay) {
     auto* plain = enter<3>();
     EXPECT_EQ(plain->getAdsPlaceholder(), nullptr);
     EXPECT_TRUE(sent(12).empty());
-    QXUtils::setAdsDisabled(false);
 }
 
 TEST_F(SceneBaseJavaTest, AnalyticsOfEnteringLeavingAndFinishing) {
