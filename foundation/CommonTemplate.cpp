@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bridge/QXJavaRequests.h"
+#include "engine/platform/FileUtils.h"
 #include "foundation/XmlTable.h"
 
 namespace {
@@ -40,8 +41,9 @@ void CommonTemplate::InitData() {
         insertRow(std::move(row));
     };
 
+    // The settings file is optional: without it the defaults stand, and nothing is missing.
     XmlTable settings;
-    settings.parse(kSettingsFile);
+    if (engine::FileUtils::getInstance()->isFileExist(kSettingsFile)) settings.parse(kSettingsFile);
     for (const auto& [key, fallback] : kSettingKeys) {
         const XmlTableAttributes* row = nullptr;
         for (const auto& [rowKey, attributes] : settings.queryAttributes()) {

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The main job: builds the library, the Java host, the tools and the generated asset pack, runs the
-# host headless for 120 frames writing screenshots, renders every layout of the asset pack (one
-# picture per layout in out/pack/), and the sample layouts (both formats) and the sample skeleton
-# to PNGs. Until the game's start-up exists the host shows an empty scene, so the layout and skeleton
-# pictures are what there is to look at. A folder of real art named by CLINIC_REAL_ART_DIR stands in
-# front of the generated pack, for the host and for the pack pictures.
+# The main job: builds the library, the Java host, the tools and the generated asset pack, then
+# runs the game headless in the Java host as a 2160 x 1080 phone would, from a fresh installation:
+# the real start-up and the splash, the first home page, the loading screen to the clinic map, a
+# treatment game through its loading screen and back to the map (host/scripts/start_up.txt),
+# writing a screenshot of each screen to out/session/. The home page, the clinic map and the
+# treatment games are stand-ins until their own scenes are built. Then it renders every layout of
+# the asset pack (one picture per layout in out/pack/), and the sample layouts (both formats) and
+# the sample skeleton to PNGs. A folder of real art named by CLINIC_REAL_ART_DIR stands in front of
+# the generated pack, for the host and for the pack pictures.
 #   scripts/run.sh [output-folder]   (default: out/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +16,10 @@ out=${1:-out}
 bash scripts/setup.sh
 bash scripts/build.sh release
 mkdir -p "$out"
-"$root/build/clinic_host" --frames 120 --screenshot-every 60 --out "$out"
+rm -rf "$out/session"
+mkdir -p "$out/session/writable"
+"$root/build/clinic_host" --frames 3060 --size 2160x1080 --script "$root/host/scripts/start_up.txt" \
+  --out "$out/session" --writable "$out/session/writable" --quiet
 "$root/build/layout_render" --pack "$root/build/pack" "$out/pack" ${CLINIC_REAL_ART_DIR:+--assets "$CLINIC_REAL_ART_DIR"}
 data="$root/tests/data"
 for layout in render_new render_old new_nodes; do

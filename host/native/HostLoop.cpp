@@ -11,13 +11,14 @@
 #include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/EglContext.h"
-#include "engine/scene/Scene.h"
+#include "foundation/AppDelegate.h"
 #include "foundation/ConfigLanguageSetting.h"
 
 namespace host {
@@ -25,7 +26,6 @@ namespace {
 
 using engine::Director;
 
-ApplicationHooks s_hooks;
 ScreenshotWriter s_screenshotWriter;
 bool s_started = false;
 bool s_finished = false;
@@ -33,19 +33,10 @@ bool s_finished = false;
 // the game finishes launching; kept (never destroyed) for the whole process.
 engine::EglContext* s_gl = nullptr;
 
-constexpr float kDesignWidth = 1363, kDesignHeight = 768;
-constexpr float kWideScreenRatio = 1.7777778f;
-
-// Until the game's own start-up is installed: the design resolution, an empty scene and the bridge.
-bool launchEmptyScene() {
-    Director* director = Director::getInstance();
-    setDesignResolution(director->getOpenGLView());
-    director->setProjection2D();
-    director->setDisplayStats(false);
-    director->setAnimationInterval(1.0 / 60.0);
-    director->runWithScene(engine::Scene::create());
-    QXUtils::start();
-    return true;
+// The start hook: the game's application object, made once for the process and never destroyed.
+engine::Application* application() {
+    if (!engine::Application::getInstance()) new AppDelegate();
+    return engine::Application::getInstance();
 }
 
 engine::GLView* view() { return Director::getInstance()->getOpenGLView(); }
@@ -73,15 +64,7 @@ int languageOfLocale(const std::string& locale) {
     return 0;
 }
 
-void setDesignResolution(engine::GLView* glView) {
-    const engine::Size& frame = glView->getFrameSize();
-    float longSide = std::max(frame.width, frame.height), shortSide = std::min(frame.width, frame.height);
-    glView->setDesignResolutionSize(kDesignWidth, kDesignHeight,
-                                    longSide / shortSide > kWideScreenRatio ? engine::ResolutionPolicy::FIXED_HEIGHT
-                                                                            : engine::ResolutionPolicy::NO_BORDER);
-}
-
-void setApplicationHooks(ApplicationHooks hooks) { s_hooks = std::move(hooks); }
+void setDesignResolution(engine::GLView* glView) { AppDelegate::applyDesignResolution(glView); }
 
 void setScreenshotWriter(ScreenshotWriter writer) { s_screenshotWriter = std::move(writer); }
 
@@ -106,18 +89,23 @@ bool start(int frameWidth, int frameHeight, bool virtualClock) {
         ENGINE_LOG("refused frame size %d x %d", frameWidth, frameHeight);
         return false;
     }
+    engine::Application* app = application();
     if (virtualClock)
         engine::Clock::useVirtualTime();
     else
         engine::Clock::useRealTime();
     if (!s_gl) {
+        // The context is always RGBA8 with a 24-bit depth and 8-bit stencil buffer.
+        app->initGLContextAttrs();
+        if (!(engine::Application::getGLContextAttrs() == engine::GLContextAttrs{}))
+            ENGINE_LOG("the GL surface is RGBA8, depth 24, stencil 8, not the attributes asked for");
         s_gl = engine::EglContext::create(frameWidth, frameHeight).release();
         if (!s_gl) ENGINE_LOG("no GL ES 2 context: the game runs without drawing");
     }
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {
         auto* glView = engine::GLView::createWithRect(
-            "Hurvo Game", engine::Rect(0, 0, static_cast<float>(frameWidth), static_cast<float>(frameHeight)));
+            AppDelegate::kWindowName, engine::Rect(0, 0, static_cast<float>(frameWidth), static_cast<float>(frameHeight)));
         if (!glView) return false;
         director->setOpenGLView(glView);
     }
@@ -126,7 +114,7 @@ bool start(int frameWidth, int frameHeight, bool virtualClock) {
     useAssetFolders();
     // Asked only while no language is stored, as the device's glue answers on a phone.
     ConfigLanguageSetting::setDeviceLanguageSource([] { return languageOfLocale(processLocale()); });
-    bool launched = s_hooks.didFinishLaunching ? s_hooks.didFinishLaunching() : launchEmptyScene();
+    bool launched = app->applicationDidFinishLaunching();
     s_started = launched;
     return launched;
 }
@@ -173,17 +161,11 @@ void key(Key k) {
 }
 
 void enterBackground() {
-    if (s_hooks.didEnterBackground)
-        s_hooks.didEnterBackground();
-    else
-        Director::getInstance()->stopAnimation();
+    if (s_started) application()->applicationDidEnterBackground();
 }
 
 void enterForeground() {
-    if (s_hooks.willEnterForeground)
-        s_hooks.willEnterForeground();
-    else
-        Director::getInstance()->startAnimation();
+    if (s_started) application()->applicationWillEnterForeground();
 }
 
 bool screenshot(const std::string& path) {

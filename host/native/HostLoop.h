@@ -14,15 +14,6 @@ class GLView;
 
 namespace host {
 
-// The game's side of the lifecycle. The game's application delegate installs its own; until
-// then the host starts the engine with an empty scene and only stops and restarts the frame loop.
-struct ApplicationHooks {
-    std::function<bool()> didFinishLaunching;  // the GL view of the frame size exists
-    std::function<void()> didEnterBackground;
-    std::function<void()> willEnterForeground;
-};
-void setApplicationHooks(ApplicationHooks hooks);
-
 // Writes the current frame as a PNG at the path. By default the host's GL context writes its
 // default framebuffer; a renderer that draws elsewhere installs its own writer. Without either
 // (no GL ES 2 on the machine) screenshots are skipped and logged.
@@ -38,8 +29,8 @@ void setPaths(const std::string& assetsRoot, const std::string& writableDir);
 // designer's file wins over a placeholder of the same name. start() runs it.
 void useAssetFolders();
 
-// The game's design resolution on the view, as its start-up sets it: 1363 x 768, fixed height on
-// frames wider than 16:9, no border otherwise.
+// The game's design resolution on the director's view, as its start-up sets it: 1363 x 768, fixed
+// height on frames wider than 16:9, no border otherwise.
 void setDesignResolution(engine::GLView* glView);
 
 // The engine's language number of a POSIX locale name ("zh_CN.UTF-8" -> 1, "fr_FR" -> 2,
@@ -47,9 +38,9 @@ void setDesignResolution(engine::GLView* glView);
 // name and languages the engine has no number for.
 int languageOfLocale(const std::string& locale);
 
-// Creates the GL context (headless, an offscreen default framebuffer) and the GL view of the
-// frame size (pixels), makes the process's locale the device's language, then launches the
-// game. The clock is virtual (advanced by each frame's dt, starting at a fixed date) or the real
+// The start hook: creates the game's application delegate (once per process), the GL context
+// (headless, an offscreen default framebuffer) and the GL view of the frame size (pixels), makes
+// the process's locale the device's language, then launches the game. The clock is virtual (advanced by each frame's dt, starting at a fixed date) or the real
 // wall clock. False when the frame size is unusable or the launch failed.
 bool start(int frameWidth, int frameHeight, bool virtualClock);
 bool isStarted();

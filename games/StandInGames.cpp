@@ -1,0 +1,29 @@
+// The twelve treatment games until each is built: every game number registered to a stand-in
+// that names the game and finishes when tapped. A game's own source file takes its number over,
+// and its line here goes.
+#include "foundation/GameNumber.h"
+#include "foundation/PLoader.h"
+#include "screens/StandInScene.h"
+
+namespace {
+
+template <int GameNumber>
+PLoader standIn() {
+    return PLoader(GameNumber, &StandInScene::createSceneNode<GameNumber>,
+                   &StandInScene::asyncLoadSceneResource<GameNumber>);
+}
+
+PLoader s_P001_1 = standIn<GameNumberP001_1>();
+PLoader s_P001_2 = standIn<GameNumberP001_2>();
+PLoader s_P002_1 = standIn<GameNumberP002_1>();
+PLoader s_P002_2 = standIn<GameNumberP002_2>();
+PLoader s_P003_1 = standIn<GameNumberP003_1>();
+PLoader s_P003_2 = standIn<GameNumberP003_2>();
+PLoader s_P004_1 = standIn<GameNumberP004_1>();
+PLoader s_P004_2 = standIn<GameNumberP004_2>();
+PLoader s_P005_1 = standIn<GameNumberP005_1>();
+PLoader s_P005_2 = standIn<GameNumberP005_2>();
+PLoader s_P006_1 = standIn<GameNumberP006_1>();
+PLoader s_P006_2 = standIn<GameNumberP006_2>();
+
+}  // namespace
