@@ -38,7 +38,11 @@ int Loading::s_gamesSinceAd = 0;
 
 namespace {
 
-std::function<void()> s_newDayStarter;
+// A function-local static: the day rules install it from a static initialiser of their own file.
+std::function<void()>& newDayStarter() {
+    static std::function<void()> starter;
+    return starter;
+}
 
 // The two loading screens: into a treatment game, and towards the home page or the clinic map.
 constexpr const char* kGameLayout = "game/json/p062_loading2.json";
@@ -158,7 +162,7 @@ bool Loading::shouldDisplayChartboost(int gameNumber, bool fromGame) {
     return gameNumber == GameNumberMainScene && fromGame && s_gamesSinceAd > 2;
 }
 
-void Loading::setNewDayStarter(std::function<void()> starter) { s_newDayStarter = std::move(starter); }
+void Loading::setNewDayStarter(std::function<void()> starter) { newDayStarter() = std::move(starter); }
 
 void Loading::resetSwitchState() {
     s_isLoading = false;
@@ -275,7 +279,7 @@ void Loading::creditHearts() {
     save->setAddHeartCount(0);
     // Every stored write flushes: the hearts survive the process being killed on this screen.
     StoredKeys::heartNum.set(StoredKeys::heartNum.get() + points);
-    if (save->getIsFinishAll() && s_newDayStarter) s_newDayStarter();
+    if (save->getIsFinishAll() && newDayStarter()) newDayStarter()();
 
     int max = StoredKeys::gotedHeartMax.get();
     const int got = StoredKeys::gotedHeartNum.get() + points;

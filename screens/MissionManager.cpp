@@ -6,8 +6,15 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "foundation/GameSaveData.h"
+#include "foundation/Loading.h"
 
 namespace {
+
+// The loading screen towards the map starts the next day once the day's last patient is treated.
+const bool s_newDayInstalled = [] {
+    Loading::setNewDayStarter([] { MissionManager::resetMission(); });
+    return true;
+}();
 
 GameSaveData* runState() { return GameSaveData::getInstance(); }
 

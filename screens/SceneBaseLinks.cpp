@@ -1,7 +1,7 @@
 #include "screens/SceneBaseLinks.h"
 
-#include "engine/base/Log.h"
 #include "foundation/Loading.h"
+#include "screens/popups/PopFinish.h"
 
 namespace {
 
@@ -29,12 +29,18 @@ void SceneBaseLinks::setSceneSwitch(SceneSwitch fn) { sceneSwitch() = std::move(
 
 engine::Node* SceneBaseLinks::createReportCard(int gameNumber, std::function<void()> onOk) {
     if (reportCard().create) return reportCard().create(gameNumber, std::move(onOk));
-    engine::logFormat(engine::LogPriority::Warn, "PBase", "no report card for game %d", gameNumber);
-    return nullptr;
+    PopFinish* card = PopFinish::create(gameNumber);
+    if (card) card->setOkBtnCallback(std::move(onOk));
+    return card;
 }
 
 void SceneBaseLinks::showReportCard(engine::Node* card) {
-    if (card && reportCard().show) reportCard().show(card);
+    if (!card) return;
+    if (reportCard().show) {
+        reportCard().show(card);
+    } else if (auto* finish = dynamic_cast<PopFinish*>(card)) {
+        finish->show();
+    }
 }
 
 void SceneBaseLinks::setReportCard(ReportCard card) { reportCard() = std::move(card); }

@@ -1,7 +1,6 @@
 #pragma once
 // The two calls of the scene base that leave it: the scene switch and the report card. The switch
-// is Loading::gotoScene unless one is set (tests record it); the report card comes from whoever
-// set it and is missing (logged) until then.
+// is Loading::gotoScene and the card is `PopFinish`, unless one is set (tests record them).
 //
 // Main thread only.
 #include <functional>
