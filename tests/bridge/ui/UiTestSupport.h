@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "support/AudioRecordingBackend.h"
 #include "support/EngineFixture.h"
 #include "support/SceneGlTest.h"
+#include "support/ScratchFolder.h"
 #include "support/TouchInjector.h"
 #include "toolkit/QXSprite.h"
 
@@ -52,16 +54,8 @@ protected:
     void SetUp() override {
         SceneGlTest::SetUp();
         if (IsSkipped()) return;
-        static int counter = 0;
-        folder = (std::filesystem::temp_directory_path() /
-                  ("qxui_" + std::to_string(::getpid()) + "_" + std::to_string(++counter)))
-                     .string();
-        std::filesystem::create_directories(folder);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        _savedSearchPaths = files->getSearchPaths();
-        files->addSearchPath(CLINIC_ASSETS_DIR, true);
-        files->addSearchPath(std::string(CLINIC_TEST_DATA_DIR) + "/ui", true);
-        files->addSearchPath(folder, true);
+        _scratch.emplace("qxui", std::vector<std::string>{CLINIC_ASSETS_DIR, std::string(CLINIC_TEST_DATA_DIR) + "/ui"});
+        folder = _scratch->path();
         _store = std::filesystem::path(folder) / "store.xml";
         engine::UserDefault::getInstance()->setFilePath(_store.string());
         QXUtils::resetAudioState();
@@ -80,10 +74,7 @@ protected:
         engine::UserDefault::getInstance()->setFilePath("");
         QXBase::globalMovingTouchId = -1;
         SceneGlTest::TearDown();
-        if (folder.empty()) return;
-        engine::FileUtils::getInstance()->setSearchPaths(_savedSearchPaths);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        _scratch.reset();
     }
 
     // Writes a width x height PNG of one opaque colour into the picture folder; returns its name.
@@ -126,7 +117,7 @@ protected:
     std::vector<std::string> sounds;  // "play <key>" and "stop <key>" in order
 
 private:
-    std::vector<std::string> _savedSearchPaths;
+    std::optional<testing_support::ScratchFolder> _scratch;
     std::filesystem::path _store;
 };
 

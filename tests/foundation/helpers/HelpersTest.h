@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "support/AudioRecordingBackend.h"
 #include "support/EngineFixture.h"
 #include "support/SceneGlTest.h"
+#include "support/ScratchFolder.h"
 #include "toolkit/QXBase.h"
 
 namespace helpers_test {
@@ -34,16 +36,8 @@ protected:
     void SetUp() override {
         SceneGlTest::SetUp();
         if (IsSkipped()) return;
-        static int counter = 0;
-        folder = (std::filesystem::temp_directory_path() /
-                  ("helpers_" + std::to_string(::getpid()) + "_" + std::to_string(++counter)))
-                     .string();
-        std::filesystem::create_directories(folder);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        _savedSearchPaths = files->getSearchPaths();
-        files->addSearchPath(CLINIC_ASSETS_DIR, true);
-        files->addSearchPath(kFixtures, true);
-        files->addSearchPath(folder, true);
+        _scratch.emplace("helpers", std::vector<std::string>{CLINIC_ASSETS_DIR, kFixtures});
+        folder = _scratch->path();
         engine::UserDefault::getInstance()->setFilePath(folder + "/store.xml");
         ConfigLanguageSetting::release();
         ConfigLanguageSetting::setDeviceLanguageSource({});
@@ -59,9 +53,7 @@ protected:
         QXAudioManager::resetAudioState();
         ConfigLanguageSetting::release();
         engine::UserDefault::getInstance()->setFilePath("");
-        engine::FileUtils::getInstance()->setSearchPaths(_savedSearchPaths);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        _scratch.reset();
     }
 
     // Writes a width x height PNG under the picture folder, each pixel's straight-alpha colour
@@ -102,7 +94,7 @@ protected:
 
 private:
     testing_support::AudioTestScope _audio;
-    std::vector<std::string> _savedSearchPaths;
+    std::optional<testing_support::ScratchFolder> _scratch;
 };
 
 }  // namespace helpers_test

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "support/EngineFixture.h"
 #include "support/SceneGlTest.h"
+#include "support/ScratchFolder.h"
 #include "support/ThreadWait.h"
 #include "support/TouchInjector.h"
 #include "toolkit/QXBase.h"
@@ -50,7 +52,7 @@ protected:
     std::string folder;
 
 private:
-    std::vector<std::string> _savedSearchPaths;
+    std::optional<testing_support::ScratchFolder> _scratch;
 };
 
 
@@ -59,15 +61,8 @@ private:
 inline void SpriteGlTest::SetUp() {
     SceneGlTest::SetUp();
     if (IsSkipped()) return;
-    static int counter = 0;
-    folder = (std::filesystem::temp_directory_path() /
-              ("qxsprites_" + std::to_string(::getpid()) + "_" + std::to_string(++counter)))
-                 .string();
-    std::filesystem::create_directories(folder);
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    _savedSearchPaths = files->getSearchPaths();
-    files->addSearchPath(CLINIC_ASSETS_DIR, true);
-    files->addSearchPath(folder, true);
+    _scratch.emplace("qxsprites", std::vector<std::string>{CLINIC_ASSETS_DIR});
+    folder = _scratch->path();
     QXBase::globalMovingTouchId = -1;
     useWindow(64, 64);
     scene = runEmptyScene();
@@ -76,10 +71,7 @@ inline void SpriteGlTest::SetUp() {
 inline void SpriteGlTest::TearDown() {
     QXBase::globalMovingTouchId = -1;
     SceneGlTest::TearDown();
-    if (folder.empty()) return;
-    engine::FileUtils::getInstance()->setSearchPaths(_savedSearchPaths);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    _scratch.reset();
 }
 
 inline std::string SpriteGlTest::picture(const std::string& name, int width, int height, const engine::Color4B& color) {
