@@ -23,15 +23,17 @@ namespace {
 
 constexpr const char* kStepKey = "progress_step";
 
+// A widget that failed to build never joins its owner.
 template <class T, class... Args>
-T* createWidget(Args&&... args) {
+T* createWidget(engine::Node* owner, Args&&... args) {
     T* widget = new (std::nothrow) T();
     if (!widget) return nullptr;
     if (!widget->init(std::forward<Args>(args)...)) {
-        delete widget;
+        widget->release();
         return nullptr;
     }
     widget->autorelease();
+    if (owner) owner->addChild(widget);
     return widget;
 }
 
@@ -39,7 +41,7 @@ T* createWidget(Args&&... args) {
 
 // ------------------------------------------------------------------ common part
 
-bool ProgressWidget::initWidget(engine::Node* owner, const char* file) {
+bool ProgressWidget::initWidget(const char* file) {
     if (!QXLayer::init()) return false;
     _layout = QXLayerJson::create(file);
     if (!_layout) return false;
@@ -49,7 +51,6 @@ bool ProgressWidget::initWidget(engine::Node* owner, const char* file) {
     _layout->setPosition(Vec2(window.width * 0.5f, window.height * 0.5f));
     _layout->setScale(TO_SCALE_HEIGHT);
     addChild(_layout);
-    if (owner) owner->addChild(this);
     return true;
 }
 
@@ -75,8 +76,8 @@ bool ProgressWidget::makeBar(const char* spriteName, bool horizontal, engine::No
 
 ProgressDefault* ProgressDefault::create(engine::Node* owner) { return createWidget<ProgressDefault>(owner); }
 
-bool ProgressDefault::init(engine::Node* owner) {
-    if (!initWidget(owner, kFile)) return false;
+bool ProgressDefault::init() {
+    if (!initWidget(kFile)) return false;
     if (!makeBar("bar", true, _layout->getSubLayer("progress"))) return false;
     engine::Node* star = _layout->getSubNode("starNode");
     engine::Node* area = _layout->getSubNode("starArea");
@@ -123,9 +124,9 @@ ProgressPointer* ProgressPointer::create(engine::Node* owner, const std::string&
     return createWidget<ProgressPointer>(owner, name, totalSeconds, goodFrom, endAt);
 }
 
-bool ProgressPointer::init(engine::Node* owner, const std::string& name, float totalSeconds, float goodFrom,
+bool ProgressPointer::init(const std::string& name, float totalSeconds, float goodFrom,
                            float endAt) {
-    if (!initWidget(owner, kFile)) return false;
+    if (!initWidget(kFile)) return false;
     _pointer = _layout->getSubNode("pointer");
     engine::Node* endPos = _layout->getSubNode("endPos");
     if (!_pointer || !endPos) return false;
@@ -171,9 +172,9 @@ ProgressSpecial* ProgressSpecial::create(engine::Node* owner, const std::vector<
     return createWidget<ProgressSpecial>(owner, markerSeconds);
 }
 
-bool ProgressSpecial::init(engine::Node* owner, const std::vector<float>& markerSeconds) {
+bool ProgressSpecial::init(const std::vector<float>& markerSeconds) {
     if (markerSeconds.empty() || markerSeconds.size() > 2) return false;
-    if (!initWidget(owner, kFile)) return false;
+    if (!initWidget(kFile)) return false;
     engine::Node* bar = _layout->getSubNode("bar_02");
     if (!bar) return false;
     const engine::Rect box = bar->getBoundingBox();
@@ -217,7 +218,7 @@ void ProgressSpecial::step(float dt) {
 
 ProgressVertical* ProgressVertical::create(engine::Node* owner) { return createWidget<ProgressVertical>(owner); }
 
-bool ProgressVertical::init(engine::Node* owner) { return initWidget(owner, kFile) && makeBar("bar", false); }
+bool ProgressVertical::init() { return initWidget(kFile) && makeBar("bar", false); }
 
 void ProgressVertical::setRate(float rate) { _rate = rate >= 0 && rate <= 1 ? rate : kDefaultRate; }
 

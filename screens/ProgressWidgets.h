@@ -28,8 +28,9 @@ public:
     engine::ProgressTimer* getTimer() const { return _timer; }
 
 protected:
-    // Loads the layout, centres and scales it, adds this to the owner (when given).
-    bool initWidget(engine::Node* owner, const char* file);
+    // Loads the layout, centred in the window and scaled to the screen height. create adds the
+    // widget to its owner (when given) once it is built.
+    bool initWidget(const char* file);
     // Replaces the layout's sprite by a bar timer growing along x (horizontal) or y, added to the
     // parent given (or the sprite's own parent).
     bool makeBar(const char* spriteName, bool horizontal, engine::Node* parent = nullptr);
@@ -44,7 +45,7 @@ public:
     static constexpr float kMoveSeconds = 0.1f;
     static constexpr float kStarMargin = 50;
     static ProgressDefault* create(engine::Node* owner);
-    bool init(engine::Node* owner);
+    bool init() override;
 
     // 0..100 (clamped): the bar and the star move there in 0.1 s; 100 runs the completion callback.
     void setPercentage(float percentage);
@@ -70,7 +71,7 @@ public:
     // thresholds: fractions of the total time where the good area begins and where it ends.
     static ProgressPointer* create(engine::Node* owner, const std::string& name, float totalSeconds,
                                    float goodFrom, float endAt);
-    bool init(engine::Node* owner, const std::string& name, float totalSeconds, float goodFrom, float endAt);
+    bool init(const std::string& name, float totalSeconds, float goodFrom, float endAt);
 
     void setCompletionCallback(Callback callback) { _onComplete = std::move(callback); }
     void runProcess();
@@ -103,7 +104,7 @@ public:
     static Area areaOf(float fraction);
     // markerSeconds: the run time of each marker (one or two).
     static ProgressSpecial* create(engine::Node* owner, const std::vector<float>& markerSeconds);
-    bool init(engine::Node* owner, const std::vector<float>& markerSeconds);
+    bool init(const std::vector<float>& markerSeconds);
 
     void runProcess();
     void pauseProcess();
@@ -129,7 +130,7 @@ public:
     static constexpr const char* kFile = "game/json/progressVertical.json";
     static constexpr float kDefaultRate = 0.1f;
     static ProgressVertical* create(engine::Node* owner);
-    bool init(engine::Node* owner);
+    bool init() override;
 
     // Percentage points a frame, 0..1; any other value becomes 0.1.
     void setRate(float rate);

@@ -96,7 +96,9 @@ TEST_F(ProgressWidgetTest, SpecialMarkersRunOverTheirOwnTimesThroughTheAreas) {
         EXPECT_EQ(a.burnt, c.burnt);
         EXPECT_EQ(a.ended, c.ended);
     }
+    const size_t children = engineScene->getChildrenCount();
     EXPECT_EQ(ProgressSpecial::create(engineScene, {}), nullptr);
+    EXPECT_EQ(engineScene->getChildrenCount(), children) << "a widget that failed stays out of its owner";
     ProgressSpecial* special = ProgressSpecial::create(engineScene, {1.0f, 2.0f});
     ASSERT_NE(special, nullptr);
     ASSERT_EQ(special->getMarkerCount(), 2u);
