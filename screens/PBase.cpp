@@ -53,7 +53,6 @@ constexpr const char* kSuffix1 = "_";
 constexpr const char* kSuffix2 = "click";
 
 // Settings of the map's menu and the snapshot dialog.
-constexpr const char* kMoreGamesLink = "market://search?q=pub:PawMend";
 constexpr const char* kSharingAppId = "pawmend";
 constexpr const char* kAlbumFolder = "PawMend";
 // Stores and channels that do not get the rate item.

@@ -65,6 +65,9 @@ public:
     static constexpr int kMenuRateTag = 111;
     static constexpr int kMenuMoreGameTag = 125;
 
+    // The store search link for the maker's other apps (more-games item and button).
+    static constexpr const char* kMoreGamesLink = "market://search?q=pub:PawMend";
+
     // The scene factory's common part: a new T, the data pointer stored, autoreleased, then init.
     // Null (and the scene freed) when init fails.
     template <class T>

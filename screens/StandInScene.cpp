@@ -21,7 +21,6 @@ constexpr int kTileColumns = 4;
 constexpr float kTileWidth = 260, kTileHeight = 120, kTileGap = 30;
 
 engine::Color4B backgroundOf(int gameNumber) {
-    if (gameNumber == GameNumberHomePage) return engine::Color4B(70, 110, 160, 255);
     if (gameNumber == GameNumberMainScene) return engine::Color4B(90, 140, 90, 255);
     return engine::Color4B(150, 90, 120, 255);
 }
@@ -44,7 +43,6 @@ const char* StandInScene::layoutFileOf(int gameNumber) {
         "game/json/p005_cat_game02.json",    "game/json/p006_panda_game01.json",  "game/json/p006_panda_game02.json",
     };
     if (isTreatmentGame(gameNumber)) return kGameLayouts[gameNumber - 1];
-    if (gameNumber == GameNumberHomePage) return "game/json/p050_homepage.json";
     if (gameNumber == GameNumberMainScene) return "game/json/p051_scene.json";
     return "";
 }
@@ -64,11 +62,8 @@ bool StandInScene::init(int gameNumber) {
         addGameTiles();
         return true;
     }
-    const bool isGame = isTreatmentGame(gameNumber);
-    addTitle(isGame ? "tap to finish" : "tap for the clinic map", Vec2(window.width / 2, window.height / 2), 36);
-    setOnClick([isGame](engine::Node*, QXTouchEvent*) {
-        Loading::gotoScene(GameNumberMainScene, nullptr, isGame);
-    });
+    addTitle("tap to finish", Vec2(window.width / 2, window.height / 2), 36);
+    setOnClick([](engine::Node*, QXTouchEvent*) { Loading::gotoScene(GameNumberMainScene, nullptr, true); });
     return true;
 }
 
@@ -102,8 +97,6 @@ void StandInScene::addGameTiles() {
     }
 }
 
-// The home page and the clinic map until their own scenes exist.
-static PLoader s_homePageLoader(GameNumberHomePage, &StandInScene::createSceneNode<GameNumberHomePage>,
-                                &StandInScene::asyncLoadSceneResource<GameNumberHomePage>);
+// The clinic map until its own scene exists.
 static PLoader s_mainSceneLoader(GameNumberMainScene, &StandInScene::createSceneNode<GameNumberMainScene>,
                                  &StandInScene::asyncLoadSceneResource<GameNumberMainScene>);

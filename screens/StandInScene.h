@@ -3,7 +3,6 @@
 // scene switch run end to end. Each is a plain screen that names its scene (Common::getGameName)
 // and is registered under that scene's number, preloading the layout the real scene will load:
 //   - a treatment game (1-12) finishes when tapped: back to the clinic map, as from a game;
-//   - the home page (16) goes to the clinic map when tapped;
 //   - the clinic map (17) shows the twelve games; tapping one starts it.
 // Every real scene takes over its number's registration and its stand-in's record is deleted;
 // none may remain once the games are built.

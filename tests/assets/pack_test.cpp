@@ -193,6 +193,15 @@ std::vector<Lookup> screenLookups() {
     lookups.push_back({"game/json/p001_rabbit_game02.json", {{"ani_rabbit_fornt", K::Skeleton}}});
     lookups.push_back({"game/json/p004_dog_game02.json", {{"ani_dog_fornt", K::Skeleton}}});
     lookups.push_back({"game/json/p006_panda_game02.json", {{"ani_panda_02", K::Skeleton}}});
+    // The progress widgets.
+    lookups.push_back({"game/json/ProgressDefault.json",
+                       {{"bar", K::Sprite}, {"progress", K::Layer}, {"starNode", K::Sprite}, {"starArea", K::Layer}}});
+    lookups.push_back({"game/json/progressPointer.json",
+                       {{"pointer", K::Sprite}, {"endPos", K::Node}, {"partSprite", K::Sprite}, {"noSprite", K::Sprite},
+                        {"yesSprite", K::Sprite}}});
+    lookups.push_back(
+        {"game/json/progressSpecial.json", {{"bar_02", K::Sprite}, {"youbiao_01", K::Sprite}, {"youbiao_02", K::Sprite}}});
+    lookups.push_back({"game/json/progressVertical.json", {{"bar", K::Sprite}}});
     return lookups;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/skeleton/Skin.h"
 #include "foundation/PLoader.h"
 #include "foundation/Splash.h"
+#include "screens/P050.h"
 #include "screens/StandInScene.h"
 #include "support/LogCapture.h"
 #include "toolkit/QXLayerJson.h"
@@ -137,6 +138,8 @@ TEST_F(SceneRegistryTest, OnlyWindowsWiderThanSixteenByNineAreWide) {
 // ---------------------------------------------------------------- splash
 
 TEST_F(SceneRegistryTest, TheSplashHandsOverAtOnceWhenBuildingTheHomePageTookLongerThanThreeSeconds) {
+    // The home page shows a banner, which needs the started bridge; none here.
+    QXUtils::setAdsDisabled(true);
     for (int64_t buildMs : {3500, 1000}) {
         SCOPED_TRACE(buildMs);
         director()->reset();
@@ -156,10 +159,9 @@ TEST_F(SceneRegistryTest, TheSplashHandsOverAtOnceWhenBuildingTheHomePageTookLon
             stepFrames(1);
             EXPECT_NE(director()->getRunningScene(), scene);
         }
-        auto* home = dynamic_cast<StandInScene*>(running());
+        auto* home = dynamic_cast<P050*>(running());
         ASSERT_NE(home, nullptr);
-        EXPECT_EQ(home->getGameNumber(), GameNumberHomePage);
-        EXPECT_EQ(home->_sceneData, nullptr);
+        EXPECT_EQ(home->getSceneData(), nullptr);
     }
 }
 
