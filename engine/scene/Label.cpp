@@ -139,11 +139,11 @@ bool Label::init() {
 
 FontAtlas* Label::systemFontAtlas(float size, int outline) const {
     // A name that is no font file (a family name such as "Arial") means the packaged font.
+    // Both paths are resolved already: the cache need not look them up again.
     std::string file = FontFreeType::resolveFontPath(_systemFontName);
-    FontAtlas* atlas = file.empty() ? nullptr : FontAtlasCache::getFontAtlasTTF(TTFConfig(file, size, outline));
+    FontAtlas* atlas = file.empty() ? nullptr : FontAtlasCache::getFontAtlasTTFAtPath(file, size, outline);
     if (atlas) return atlas;
-    const std::string& system = FontFreeType::systemFontPath();
-    return system.empty() ? nullptr : FontAtlasCache::getFontAtlasTTF(TTFConfig(system, size, outline));
+    return FontAtlasCache::getFontAtlasTTFAtPath(FontFreeType::systemFontPath(), size, outline);
 }
 
 bool Label::setFontAtlas(FontAtlas* atlas, LabelType type) {
