@@ -477,6 +477,8 @@ Node* QXLayerJson2x::readJsonNodeOptionsLabel(const Json* o, Node* node) {
         "ShadowOffsetX", "ShadowOffsetY", "ShadowColor", "CColor",       "LabelText"};
     const Json* m[JsonMemberNames::kMaxNames];
     kNames.find(o, m);
+    // Laid out once, when every option is set.
+    const Label::LayoutBatch batch(label);
 
     if (m[kSize] && jsonBool(m[kCustomSize], false)) {
         const Size size(positionValue(m[kSize]));

@@ -304,7 +304,21 @@ void Label::updateColor() { _quadsDirty = true; }
 
 // ------------------------------------------------------------------------------------- layout
 
+Label::LayoutBatch::LayoutBatch(Label* label) : _label(label) {
+    if (_label) ++_label->_layoutBatches;
+}
+
+Label::LayoutBatch::~LayoutBatch() {
+    if (!_label || --_label->_layoutBatches > 0 || !_label->_layoutPending) return;
+    _label->_layoutPending = false;
+    _label->updateContent();
+}
+
 void Label::updateContent() {
+    if (_layoutBatches > 0 && _letterSprites.empty()) {
+        _layoutPending = true;
+        return;
+    }
     if (!_fontAtlas && _labelType != LabelType::BMFONT) {
         // TrueType atlases are dropped when the outline changes; fetch the one now wanted.
         int outline = _outlineEnabled ? _ttfConfig.outlineSize : 0;
