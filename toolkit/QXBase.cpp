@@ -6,6 +6,7 @@
 
 #include "bridge/QXBridgeLog.h"
 #include "bridge/QXUtilsHelpers.h"
+#include "engine/base/CachedCast.h"
 #include "engine/app/Director.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
@@ -46,9 +47,9 @@ QXBase::~QXBase() {
 
 // ---------------------------------------------------------------- identity
 
-Node* QXBase::nodeInstance() const { return dynamic_cast<Node*>(const_cast<QXBase*>(this)); }
+Node* QXBase::nodeInstance() const { return engine::cachedDynamicCast<Node>(const_cast<QXBase*>(this)); }
 
-QXBase* QXBase::convertToQXBase(Node* node) { return dynamic_cast<QXBase*>(node); }
+QXBase* QXBase::convertToQXBase(Node* node) { return engine::cachedDynamicCast<QXBase>(node); }
 
 int QXBase::nodeQXInstanceType(Node* node) {
     QXBase* base = convertToQXBase(node);

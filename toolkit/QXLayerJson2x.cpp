@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/CachedCast.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/data/Json.h"
@@ -79,48 +80,53 @@ float roundedFloat(const Json* o, const char* name, float defaultValue) {
     return QXLayerJson2x::roundValue(Json_getFloat(o, name, defaultValue));
 }
 
+float rounded(const Json* item, float defaultValue) { return QXLayerJson2x::roundValue(jsonFloat(item, defaultValue)); }
+
 // A member holding {"X", "Y"} (position, size) or {"ScaleX", "ScaleY"} (scale, anchor point),
-// rounded; the default when the object is absent.
-Vec2 readPair(const Json* o, const char* member, const char* x, const char* y, float memberDefault,
-              const Vec2& objectDefault) {
-    const Json* value = Json_getItem(o, member);
+// rounded; the default when the member is absent.
+Vec2 pairValue(const Json* value, const char* x, const char* y, float memberDefault, const Vec2& objectDefault) {
     if (!value) return objectDefault;
     return Vec2(roundedFloat(value, x, memberDefault), roundedFloat(value, y, memberDefault));
 }
 
-Vec2 readPosition(const Json* o) { return readPair(o, "Position", "X", "Y", 0, Vec2::ZERO); }
-Vec2 readScale(const Json* o, const char* member) { return readPair(o, member, "ScaleX", "ScaleY", 1, Vec2::ONE); }
-Vec2 readAnchorPoint(const Json* o) { return readPair(o, "AnchorPoint", "ScaleX", "ScaleY", 0, Vec2::ZERO); }
+Vec2 positionValue(const Json* value) { return pairValue(value, "X", "Y", 0, Vec2::ZERO); }
+Vec2 scaleValue(const Json* value) { return pairValue(value, "ScaleX", "ScaleY", 1, Vec2::ONE); }
+Vec2 readScale(const Json* o, const char* member) { return scaleValue(Json_getItem(o, member)); }
 
 // "Size" when present.
 bool readSize(const Json* o, Size* size) {
-    if (!Json_getItem(o, "Size")) return false;
-    *size = Size(readPair(o, "Size", "X", "Y", 0, Vec2::ZERO));
+    const Json* value = Json_getItem(o, "Size");
+    if (!value) return false;
+    *size = Size(positionValue(value));
     return true;
 }
 
-Color3B readColor(const Json* o, const char* member) {
-    const Json* value = Json_getItem(o, member);
+Color3B colorValue(const Json* value) {
     if (!value) return Color3B::WHITE;
     return Color3B(lowByte(Json_getInt(value, "R", 255)), lowByte(Json_getInt(value, "G", 255)),
                    lowByte(Json_getInt(value, "B", 255)));
 }
 
+Color3B readColor(const Json* o, const char* member) { return colorValue(Json_getItem(o, member)); }
+
 Color4B opaque(const Color3B& c) { return Color4B(c.r, c.g, c.b, 255); }
 
 // The file data's "Path", or null when there is none (or it is empty).
-const char* readFile(const Json* o, const char* member) {
-    const char* path = Json_getString(Json_getItem(o, member), "Path", nullptr);
+const char* fileValue(const Json* value) {
+    const char* path = Json_getString(value, "Path", nullptr);
     return path && *path ? path : nullptr;
 }
 
-BlendFunc readBlendFunc(const Json* o) {
-    const Json* value = Json_getItem(o, "BlendFunc");
+const char* readFile(const Json* o, const char* member) { return fileValue(Json_getItem(o, member)); }
+
+BlendFunc blendFuncValue(const Json* value) {
     BlendFunc blend;
     blend.src = static_cast<GLenum>(Json_getInt(value, "Src", 1));
     blend.dst = static_cast<GLenum>(Json_getInt(value, "Dst", 771));
     return blend;
 }
+
+BlendFunc readBlendFunc(const Json* o) { return blendFuncValue(Json_getItem(o, "BlendFunc")); }
 
 Rect readCapInsets(const Json* o) {
     return Rect(Json_getFloat(o, "Scale9OriginX", 0), Json_getFloat(o, "Scale9OriginY", 0),
@@ -293,7 +299,7 @@ Node* QXLayerJson2x::readJsonNodeOfType(const Json* object, Node* node, int dept
         if (QXBase* base = QXBase::convertToQXBase(child)) {
             base->saveCurrentProperties();
             // Every scroll layer is a QXBase, so nodes that are not skip the second cast.
-            if (auto* scroll = dynamic_cast<QXScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+            if (auto* scroll = cachedDynamicCast<QXScrollLayer>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
     }
     if (type == JsonNodeTypeListView) fitVerticalListItems(node);
@@ -303,31 +309,41 @@ Node* QXLayerJson2x::readJsonNodeOfType(const Json* object, Node* node, int dept
 // ---------------------------------------------------------------- node options
 
 void QXLayerJson2x::readJsonNodeOptionsGeneral(const Json* o, Node* node, JsonNodeType type) {
-    node->setTag(Json_getInt(o, "Tag", -1));
-    const Vec2 anchor = readAnchorPoint(o);
+    // Every node reads these: found in one walk over the object's members.
+    enum { kTag, kAnchor, kPosition, kScale, kRotation, kSkewX, kSkewY, kColor, kVisible, kAlpha, kActionTag,
+           kUserData, kCallBack, kCount };
+    static const JsonMemberNames kNames{"Tag",           "AnchorPoint",   "Position", "Scale",
+                                        "Rotation",      "RotationSkewX", "RotationSkewY", "CColor",
+                                        "VisibleForFrame", "Alpha",       "ActionTag", "UserData",
+                                        "CallBackName"};
+    const Json* m[JsonMemberNames::kMaxNames];
+    kNames.find(o, m);
+
+    node->setTag(jsonInt(m[kTag], -1));
+    const Vec2 anchor = pairValue(m[kAnchor], "ScaleX", "ScaleY", 0, Vec2::ZERO);
     node->setAnchorPoint(anchor);
     if (type == JsonNodeTypeLayer && anchor != Vec2::ZERO) node->setIgnoreAnchorPointForPosition(false);
-    node->setPosition(readPosition(o));
-    const Vec2 scale = readScale(o, "Scale");
+    node->setPosition(positionValue(m[kPosition]));
+    const Vec2 scale = scaleValue(m[kScale]);
     node->setScaleX(scale.x);
     node->setScaleY(scale.y);
-    node->setRotation(roundedFloat(o, "Rotation", 0));
+    node->setRotation(rounded(m[kRotation], 0));
     // The editor writes both skews; nearly equal ones are a plain rotation.
-    const float skewX = roundedFloat(o, "RotationSkewX", 0);
-    const float skewY = roundedFloat(o, "RotationSkewY", 0);
+    const float skewX = rounded(m[kSkewX], 0);
+    const float skewY = rounded(m[kSkewY], 0);
     node->setRotationSkewX(skewX);
     const float difference = skewX - skewY;
     node->setRotationSkewY(difference > -0.25f && difference < 0.25f ? skewX : skewY);
-    if (type != JsonNodeTypeLabel) node->setColor(readColor(o, "CColor"));
-    node->setVisible(jsonGetBool(o, "VisibleForFrame", true));
-    node->setOpacity(lowByte(Json_getInt(o, "Alpha", 255)));
+    if (type != JsonNodeTypeLabel) node->setColor(colorValue(m[kColor]));
+    node->setVisible(jsonBool(m[kVisible], true));
+    node->setOpacity(lowByte(jsonInt(m[kAlpha], 255)));
 
-    const int actionTag = Json_getInt(o, "ActionTag", 0);
+    const int actionTag = jsonInt(m[kActionTag], 0);
     if (QXBase* base = QXBase::convertToQXBase(node)) {
-        const char* userData = Json_getString(o, "UserData", "");
+        const char* userData = jsonString(m[kUserData], "");
         base->setUserString(userData ? userData : "");
         base->setAnimationActionTag(actionTag);
-        const Json* callback = Json_getItem(o, "CallBackName");
+        const Json* callback = m[kCallBack];
         if (callback && callback->type == JsonType::String) {
             base->setTouchSwallowsTouches(true);
             base->setClickAble(true);
@@ -342,7 +358,7 @@ void QXLayerJson2x::readJsonNodeOptionsGeneral(const Json* o, Node* node, JsonNo
 Node* QXLayerJson2x::readJsonNodeOptionsLayer(const Json* o, Node* node) {
     Size size;
     if (readSize(o, &size)) node->setContentSize(size);
-    auto* layer = dynamic_cast<QXLayer*>(node);
+    auto* layer = cachedDynamicCast<QXLayer>(node);
     if (!layer) return node;
     if (jsonGetBool(o, "ClipAble", false)) layer->setClipArea(Rect(0, 0, size.width, size.height), false);
 
@@ -388,15 +404,19 @@ Node* QXLayerJson2x::readJsonNodeOptionsLayer(const Json* o, Node* node) {
 }
 
 Node* QXLayerJson2x::readJsonNodeOptionsSprite(const Json* o, Node* node) {
-    if (jsonGetBool(o, "EditorOnly", false)) return nullptr;
-    if (jsonGetBool(o, "LayoutOnly", false)) return Node::create();
-    auto* sprite = dynamic_cast<QXSprite*>(node);
+    enum { kEditorOnly, kLayoutOnly, kFile, kFlipX, kFlipY, kBlend, kCount };
+    static const JsonMemberNames kNames{"EditorOnly", "LayoutOnly", "FileData", "FlipX", "FlipY", "BlendFunc"};
+    const Json* m[JsonMemberNames::kMaxNames];
+    kNames.find(o, m);
+    if (jsonBool(m[kEditorOnly], false)) return nullptr;
+    if (jsonBool(m[kLayoutOnly], false)) return Node::create();
+    auto* sprite = cachedDynamicCast<QXSprite>(node);
     if (!sprite) return node;
-    if (const char* file = readFile(o, "FileData")) sprite->initWithFile(file, true);
-    sprite->setFlippedX(jsonGetBool(o, "FlipX", false));
-    sprite->setFlippedY(jsonGetBool(o, "FlipY", false));
-    const BlendFunc blend = readBlendFunc(o);
-    if (auto* view = dynamic_cast<QXSpriteImageView*>(sprite)) {
+    if (const char* file = fileValue(m[kFile])) sprite->initWithFile(file, true);
+    sprite->setFlippedX(jsonBool(m[kFlipX], false));
+    sprite->setFlippedY(jsonBool(m[kFlipY], false));
+    const BlendFunc blend = blendFuncValue(m[kBlend]);
+    if (auto* view = cachedDynamicCast<QXSpriteImageView>(sprite)) {
         view->setBlendFunc(blend);
     } else {
         sprite->setBlendFunc(blend);
@@ -406,7 +426,7 @@ Node* QXLayerJson2x::readJsonNodeOptionsSprite(const Json* o, Node* node) {
 
 Node* QXLayerJson2x::readJsonNodeOptionsImageView(const Json* o, Node* node) {
     node = readJsonNodeOptionsSprite(o, node);
-    auto* view = dynamic_cast<QXSpriteImageView*>(node);
+    auto* view = cachedDynamicCast<QXSpriteImageView>(node);
     if (!view) return node;
     Size size;
     if (readSize(o, &size)) view->setContentSize(size);
@@ -419,7 +439,7 @@ Node* QXLayerJson2x::readJsonNodeOptionsImageView(const Json* o, Node* node) {
 
 Node* QXLayerJson2x::readJsonNodeOptionsButton(const Json* o, Node* node) {
     node = readJsonNodeOptionsImageView(o, node);
-    auto* button = dynamic_cast<QXButton*>(node);
+    auto* button = cachedDynamicCast<QXButton>(node);
     if (!button) return node;
     const char* normal = readFile(o, "NormalFileData");
     if (normal) {
@@ -447,26 +467,39 @@ Node* QXLayerJson2x::readJsonNodeOptionsButton(const Json* o, Node* node) {
 }
 
 Node* QXLayerJson2x::readJsonNodeOptionsLabel(const Json* o, Node* node) {
-    auto* label = dynamic_cast<Label*>(node);
+    auto* label = cachedDynamicCast<Label>(node);
     if (!label) return node;
-    Size size;
-    if (readSize(o, &size) && jsonGetBool(o, "IsCustomSize", false)) label->setDimensions(size.width, size.height);
+    enum { kSize, kCustomSize, kFontSize, kFont, kOutline, kOutlineColor, kOutlineSize, kHorizontal, kVertical,
+           kShadow, kShadowX, kShadowY, kShadowColor, kColor, kText, kCount };
+    static const JsonMemberNames kNames{
+        "Size",          "IsCustomSize",  "FontSize",    "FontResource", "OutlineEnabled",
+        "OutlineColor",  "OutlineSize",   "HorizontalAlignmentType", "VerticalAlignmentType", "ShadowEnabled",
+        "ShadowOffsetX", "ShadowOffsetY", "ShadowColor", "CColor",       "LabelText"};
+    const Json* m[JsonMemberNames::kMaxNames];
+    kNames.find(o, m);
+    // Laid out once, when every option is set.
+    const Label::LayoutBatch batch(label);
+
+    if (m[kSize] && jsonBool(m[kCustomSize], false)) {
+        const Size size(positionValue(m[kSize]));
+        label->setDimensions(size.width, size.height);
+    }
 
     // The font first: the label then fetches one atlas, the one it keeps.
-    const float fontSize = static_cast<float>(Json_getInt(o, "FontSize", 14));
-    if (const char* font = readFile(o, "FontResource")) {
+    const float fontSize = static_cast<float>(jsonInt(m[kFontSize], 14));
+    if (const char* font = fileValue(m[kFont])) {
         TTFConfig config = label->getTTFConfig();
         config.fontFilePath = font;
         config.fontSize = fontSize;
         // A font that cannot be loaded leaves the system font, at the size asked for.
         if (!label->setTTFConfig(config)) label->setSystemFontSize(fontSize);
-        if (jsonGetBool(o, "OutlineEnabled", false))
-            label->enableOutline(opaque(readColor(o, "OutlineColor")), Json_getInt(o, "OutlineSize", 1));
+        if (jsonBool(m[kOutline], false))
+            label->enableOutline(opaque(colorValue(m[kOutlineColor])), jsonInt(m[kOutlineSize], 1));
     } else {
         label->setSystemFontSize(fontSize);
     }
-    const char* h = Json_getString(o, "HorizontalAlignmentType", nullptr);
-    const char* v = Json_getString(o, "VerticalAlignmentType", nullptr);
+    const char* h = jsonString(m[kHorizontal], nullptr);
+    const char* v = jsonString(m[kVertical], nullptr);
     label->setAlignment(!h                                 ? TextHAlignment::LEFT
                         : std::strcmp(h, "HT_Center") == 0 ? TextHAlignment::CENTER
                                                            : TextHAlignment::RIGHT,
@@ -474,18 +507,17 @@ Node* QXLayerJson2x::readJsonNodeOptionsLabel(const Json* o, Node* node) {
                         : std::strcmp(v, "VT_Center") == 0 ? TextVAlignment::CENTER
                                                            : TextVAlignment::BOTTOM);
 
-    if (jsonGetBool(o, "ShadowEnabled", false)) {
-        const Size offset(static_cast<float>(Json_getInt(o, "ShadowOffsetX", 2)),
-                          static_cast<float>(Json_getInt(o, "ShadowOffsetY", -2)));
-        label->enableShadow(opaque(readColor(o, "ShadowColor")), offset, 0);
+    if (jsonBool(m[kShadow], false)) {
+        const Size offset(static_cast<float>(jsonInt(m[kShadowX], 2)), static_cast<float>(jsonInt(m[kShadowY], -2)));
+        label->enableShadow(opaque(colorValue(m[kShadowColor])), offset, 0);
     }
-    label->setTextColor(opaque(readColor(o, "CColor")));
-    if (const char* text = Json_getString(o, "LabelText", nullptr)) label->setString(text);
+    label->setTextColor(opaque(colorValue(m[kColor])));
+    if (const char* text = jsonString(m[kText], nullptr)) label->setString(text);
     return label;
 }
 
 Node* QXLayerJson2x::readJsonNodeOptionsBMFont(const Json* o, Node* node) {
-    auto* label = dynamic_cast<Label*>(node);
+    auto* label = cachedDynamicCast<Label>(node);
     if (!label) return node;
     // Without a font file the text shows in the system font.
     if (const char* font = readFile(o, "LabelBMFontFile_CNB")) label->setBMFontFilePath(font, Vec2::ZERO);
@@ -501,7 +533,7 @@ Node* QXLayerJson2x::readJsonNodeOptionsSpine(const Json* o, const std::string& 
     std::string atlasFile = jsonFile;
     const size_t extension = atlasFile.find(".json");
     if (extension != std::string::npos) atlasFile.replace(extension, 5, ".atlas");
-    auto* skeleton = dynamic_cast<QXSkeletonAnimation*>(createJsonNodeByType(name, JsonNodeTypeSpine, jsonFile,
+    auto* skeleton = cachedDynamicCast<QXSkeletonAnimation>(createJsonNodeByType(name, JsonNodeTypeSpine, jsonFile,
                                                                              atlasFile, false));
     if (!skeleton) return nullptr;
     const char* skin = Json_getString(o, "Skin", nullptr);
@@ -517,7 +549,7 @@ Node* QXLayerJson2x::readJsonNodeOptionsScrollLayer(const Json* o, const std::st
     const char* direction =
         Json_getString(o, type == JsonNodeTypeScrollView ? "ScrollDirectionType" : "DirectionType", nullptr);
     const bool horizontal = !(direction && std::strcmp(direction, "Vertical") == 0);
-    auto* scroll = dynamic_cast<QXScrollLayer*>(createJsonNodeByType(name, type, "", "", horizontal));
+    auto* scroll = cachedDynamicCast<QXScrollLayer>(createJsonNodeByType(name, type, "", "", horizontal));
     if (!scroll) return nullptr;
     readJsonNodeOptionsLayer(o, scroll);
     if (scroll->hasProtectedNode()) scroll->lockLayerJsonBackground();
@@ -528,7 +560,7 @@ Node* QXLayerJson2x::readJsonNodeOptionsScrollLayer(const Json* o, const std::st
 Node* QXLayerJson2x::readJsonNodeOptionsParticle(const Json* o, const std::string& name) {
     const char* file = readFile(o, "FileData");
     if (!file) return nullptr;
-    auto* particles = dynamic_cast<ParticleSystemQuad*>(createJsonNodeByType(name, JsonNodeTypeParticle, file, "", false));
+    auto* particles = cachedDynamicCast<ParticleSystemQuad>(createJsonNodeByType(name, JsonNodeTypeParticle, file, "", false));
     if (!particles) return nullptr;
     particles->setBlendFunc(readBlendFunc(o));
     return particles;
@@ -541,7 +573,7 @@ Node* QXLayerJson2x::readJsonNodeOptionsTMXTiledMap(const Json* o, const std::st
 }
 
 Node* QXLayerJson2x::readJsonNodeOptionsLayerJson(const Json* o, Node* node) {
-    auto* nested = dynamic_cast<QXLayerJson2x*>(node);
+    auto* nested = cachedDynamicCast<QXLayerJson2x>(node);
     const char* file = readFile(o, "FileData");
     if (!nested || nested == this || !file) return node;
     if (isLoadingFile(file)) {

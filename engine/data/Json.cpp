@@ -283,29 +283,80 @@ Json* Json_getItem(Json* object, const char* name) {
     return const_cast<Json*>(Json_getItem(static_cast<const Json*>(object), name));
 }
 
-const char* Json_getString(const Json* object, const char* name, const char* defaultValue) {
-    const Json* item = Json_getItem(object, name);
+JsonMemberNames::JsonMemberNames(std::initializer_list<const char*> names) {
+    ENGINE_ASSERT(names.size() <= kMaxNames, "at most %zu names", kMaxNames);
+    _heads.fill(-1);
+    for (const char* name : names) {
+        if (_count == kMaxNames) break;
+        const size_t length = std::strlen(name);
+        const size_t bucket = bucketOf(name, length);
+        _names[_count] = name;
+        _lengths[_count] = length;
+        // Chained in the order given, so that a bucket is walked in list order.
+        _next[_count] = -1;
+        int8_t* link = &_heads[bucket];
+        while (*link >= 0) link = &_next[static_cast<size_t>(*link)];
+        *link = static_cast<int8_t>(_count);
+        ++_count;
+    }
+}
+
+size_t JsonMemberNames::bucketOf(const char* name, size_t length) {
+    // Bit 5 folds ASCII case, as the comparison does.
+    return ((static_cast<unsigned char>(*name) | 0x20u) + length * 7u) % kBuckets;
+}
+
+void JsonMemberNames::find(const Json* object, const Json** items) const {
+    for (size_t i = 0; i < _count; ++i) items[i] = nullptr;
+    size_t missing = _count;
+    for (const Json* c = object ? object->child : nullptr; c && missing; c = c->next) {
+        if (!c->name) continue;
+        const size_t length = std::strlen(c->name);
+        for (int i = _heads[bucketOf(c->name, length)]; i >= 0; i = _next[static_cast<size_t>(i)]) {
+            const size_t k = static_cast<size_t>(i);
+            if (!items[k] && _lengths[k] == length && equalsIgnoreAsciiCase(c->name, _names[k])) {
+                items[k] = c;
+                --missing;
+            }
+        }
+    }
+}
+
+const char* jsonString(const Json* item, const char* defaultValue) {
     if (!item) return defaultValue;
     return item->type == JsonType::String ? item->valueString : nullptr;
 }
 
-float Json_getFloat(const Json* object, const char* name, float defaultValue) {
-    const Json* item = Json_getItem(object, name);
+float jsonFloat(const Json* item, float defaultValue) {
     if (!item) return defaultValue;
     return item->type == JsonType::Number ? item->valueFloat : 0.0f;
 }
 
-int Json_getInt(const Json* object, const char* name, int defaultValue) {
-    const Json* item = Json_getItem(object, name);
+int jsonInt(const Json* item, int defaultValue) {
     if (!item) return defaultValue;
     if (item->type == JsonType::Number) return item->valueInt;
     return item->type == JsonType::True ? 1 : 0;
 }
 
-bool jsonGetBool(const Json* object, const char* name, bool defaultValue) {
-    const Json* item = Json_getItem(object, name);
+bool jsonBool(const Json* item, bool defaultValue) {
     if (!item) return defaultValue;
     return item->type == JsonType::True;
+}
+
+const char* Json_getString(const Json* object, const char* name, const char* defaultValue) {
+    return jsonString(Json_getItem(object, name), defaultValue);
+}
+
+float Json_getFloat(const Json* object, const char* name, float defaultValue) {
+    return jsonFloat(Json_getItem(object, name), defaultValue);
+}
+
+int Json_getInt(const Json* object, const char* name, int defaultValue) {
+    return jsonInt(Json_getItem(object, name), defaultValue);
+}
+
+bool jsonGetBool(const Json* object, const char* name, bool defaultValue) {
+    return jsonBool(Json_getItem(object, name), defaultValue);
 }
 
 const Json* jsonGetItemAt(const Json* object, int index) {

@@ -13,7 +13,10 @@
 // int range is first rounded to double, then to float; beyond the float range it is +-infinity).
 // valueInt is the number truncated toward zero and saturated to the int range, so 1e12 gives
 // INT_MAX and -3.7 gives -3.
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace engine {
@@ -54,6 +57,32 @@ int Json_getInt(const Json* object, const char* name, int defaultValue);
 // True only when the member is the literal true; false for any other present value (false, 1,
 // "true"); `defaultValue` when absent.
 bool jsonGetBool(const Json* object, const char* name, bool defaultValue);
+// A fixed set of member names a reader asks every object of some kind for, found in one walk over
+// the object's members instead of one scan per name. find gives items[i] == Json_getItem(object,
+// name i) for each name in the order given (at most kMaxNames): case is ignored and the first
+// match wins. Make one set per call site (a function-local static) and reuse it.
+class JsonMemberNames {
+public:
+    static constexpr size_t kMaxNames = 32;
+    JsonMemberNames(std::initializer_list<const char*> names);
+    size_t size() const { return _count; }
+    // items holds at least size() entries.
+    void find(const Json* object, const Json** items) const;
+
+private:
+    static constexpr size_t kBuckets = 64;
+    static size_t bucketOf(const char* name, size_t length);
+    std::array<const char*, kMaxNames> _names{};
+    std::array<size_t, kMaxNames> _lengths{};
+    std::array<int8_t, kMaxNames> _next{};  // the next name in the same bucket; -1 ends
+    std::array<int8_t, kBuckets> _heads{};
+    size_t _count = 0;
+};
+// The getters above applied to a member already found (null: absent, so `defaultValue`).
+const char* jsonString(const Json* item, const char* defaultValue);
+float jsonFloat(const Json* item, float defaultValue);
+int jsonInt(const Json* item, int defaultValue);
+bool jsonBool(const Json* item, bool defaultValue);
 // The index-th child (from 0) of an array or object; null for a negative index or past the end.
 Json* jsonGetItemAt(Json* object, int index);
 const Json* jsonGetItemAt(const Json* object, int index);

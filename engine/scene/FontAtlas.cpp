@@ -59,12 +59,17 @@ std::unordered_map<std::string, FontAtlas*>& FontAtlasCache::atlases() {
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
-    std::string full = FontFreeType::resolveFontPath(config.fontFilePath);
-    if (full.empty() || !(config.fontSize > 0)) return nullptr;
-    std::string key = ttfKey(full, config.fontSize, std::max(0, config.outlineSize));
+    return getFontAtlasTTFAtPath(FontFreeType::resolveFontPath(config.fontFilePath), config.fontSize,
+                                 config.outlineSize);
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasTTFAtPath(const std::string& full, float fontSize, int outlineSize) {
+    if (full.empty() || !(fontSize > 0)) return nullptr;
+    outlineSize = std::max(0, outlineSize);
+    std::string key = ttfKey(full, fontSize, outlineSize);
     auto it = atlases().find(key);
     if (it != atlases().end()) return it->second;
-    FontAtlas* atlas = FontAtlas::createTTF(full, config.fontSize, std::max(0, config.outlineSize));
+    FontAtlas* atlas = FontAtlas::createTTF(full, fontSize, outlineSize);
     if (atlas) insert(key, atlas);
     return atlas;
 }

@@ -109,6 +109,8 @@ public:
     // caller: retain what you keep. The cache keeps its own reference, so the glyphs rendered for
     // one screen's labels serve the next screen's, until the caches are purged.
     static FontAtlas* getFontAtlasTTF(const TTFConfig& config);
+    // The same for a font file already resolved to its full path (as fullPathForFilename gives it).
+    static FontAtlas* getFontAtlasTTFAtPath(const std::string& fullPath, float fontSize, int outlineSize);
     static FontAtlas* getFontAtlasFNT(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
     // Atlases in the cache.
     static size_t getAtlasCount();

@@ -139,11 +139,11 @@ bool Label::init() {
 
 FontAtlas* Label::systemFontAtlas(float size, int outline) const {
     // A name that is no font file (a family name such as "Arial") means the packaged font.
+    // Both paths are resolved already: the cache need not look them up again.
     std::string file = FontFreeType::resolveFontPath(_systemFontName);
-    FontAtlas* atlas = file.empty() ? nullptr : FontAtlasCache::getFontAtlasTTF(TTFConfig(file, size, outline));
+    FontAtlas* atlas = file.empty() ? nullptr : FontAtlasCache::getFontAtlasTTFAtPath(file, size, outline);
     if (atlas) return atlas;
-    const std::string& system = FontFreeType::systemFontPath();
-    return system.empty() ? nullptr : FontAtlasCache::getFontAtlasTTF(TTFConfig(system, size, outline));
+    return FontAtlasCache::getFontAtlasTTFAtPath(FontFreeType::systemFontPath(), size, outline);
 }
 
 bool Label::setFontAtlas(FontAtlas* atlas, LabelType type) {
@@ -304,7 +304,21 @@ void Label::updateColor() { _quadsDirty = true; }
 
 // ------------------------------------------------------------------------------------- layout
 
+Label::LayoutBatch::LayoutBatch(Label* label) : _label(label) {
+    if (_label) ++_label->_layoutBatches;
+}
+
+Label::LayoutBatch::~LayoutBatch() {
+    if (!_label || --_label->_layoutBatches > 0 || !_label->_layoutPending) return;
+    _label->_layoutPending = false;
+    _label->updateContent();
+}
+
 void Label::updateContent() {
+    if (_layoutBatches > 0 && _letterSprites.empty()) {
+        _layoutPending = true;
+        return;
+    }
     if (!_fontAtlas && _labelType != LabelType::BMFONT) {
         // TrueType atlases are dropped when the outline changes; fetch the one now wanted.
         int outline = _outlineEnabled ? _ttfConfig.outlineSize : 0;

@@ -62,6 +62,21 @@ public:
                                    TextHAlignment hAlignment = TextHAlignment::LEFT, float maxLineWidth = 0,
                                    const Vec2& imageOffset = Vec2::ZERO);
 
+    // Several settings laid out once: while a LayoutBatch on the label lives, the changes made to
+    // it wait, and the label is laid out when the batch ends, as the last change would have left
+    // it. For code that sets up a label it does not read meanwhile (its size, lines or letters).
+    // A label that shows letter sprites is laid out at every change, as without a batch.
+    class LayoutBatch {
+    public:
+        explicit LayoutBatch(Label* label);
+        ~LayoutBatch();
+        LayoutBatch(const LayoutBatch&) = delete;
+        LayoutBatch& operator=(const LayoutBatch&) = delete;
+
+    private:
+        Label* _label;
+    };
+
     Label();
     ~Label() override;
     bool init() override;
@@ -200,6 +215,8 @@ protected:
     std::vector<Batch> _batches;
     std::vector<QuadCommand> _commands;
     bool _quadsDirty = true;
+    int _layoutBatches = 0;
+    bool _layoutPending = false;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/base/CachedCast.h"
 #include "engine/base/Log.h"
 #include "engine/base/MissingAsset.h"
 #include "engine/scene/Node.h"
@@ -213,7 +214,7 @@ void ActionTimeline::forEachDescendant(Node* root, const std::function<void(Node
     for (size_t i = 0; i < children.size(); ++i) {
         Node* child = children[i];
         fn(child);
-        if (!dynamic_cast<TimelineInnerActionTarget*>(child)) forEachDescendant(child, fn);
+        if (!cachedDynamicCast<TimelineInnerActionTarget>(child)) forEachDescendant(child, fn);
     }
 }
 

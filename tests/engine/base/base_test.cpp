@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "engine/base/CachedCast.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
@@ -184,4 +185,50 @@ TEST(Log, CaptureSeesFormattedLines) {
     ENGINE_LOG("value %d of %s", 3, "x");
     EXPECT_TRUE(capture.contains("TestBody: value 3 of x"));
     EXPECT_EQ(capture.lines().at(0).priority, LogPriority::Debug);
+}
+
+namespace casts {
+struct Root {
+    virtual ~Root() = default;
+    int root = 0;
+};
+struct Mixin {
+    virtual ~Mixin() = default;
+    int mixin = 0;
+};
+struct Both : Root, Mixin {};
+struct Derived : Both {};
+struct RootOnly : Root {};
+struct Left : Root {};
+struct Right : Root {};
+// Two Root subobjects: where the cast starts decides nothing for Left, Right or Mixin here, but
+// the two starting points are remembered apart.
+struct Diamond : Left, Right, Mixin {};
+struct OtherMixin : Mixin {};
+struct MixinTwice : Both, OtherMixin {};  // an ambiguous Mixin: the cross-cast fails
+}  // namespace casts
+
+TEST(CachedCast, GivesWhatDynamicCastGivesForEveryKindOfObjectAndStart) {
+    using namespace casts;
+    Both both;
+    Derived derived;
+    RootOnly rootOnly;
+    Diamond diamond;
+    MixinTwice twice;
+    Root* starts[] = {&both, &derived, &rootOnly, static_cast<Left*>(&diamond), static_cast<Right*>(&diamond),
+                      static_cast<Both*>(&twice)};
+    for (int round = 0; round < 2; ++round) {  // the first casts fill the cache, the second read it
+        for (Root* from : starts) {
+            EXPECT_EQ(cachedDynamicCast<Mixin>(from), dynamic_cast<Mixin*>(from)) << typeid(*from).name();
+            EXPECT_EQ(cachedDynamicCast<Both>(from), dynamic_cast<Both*>(from)) << typeid(*from).name();
+            EXPECT_EQ(cachedDynamicCast<Derived>(from), dynamic_cast<Derived*>(from)) << typeid(*from).name();
+            EXPECT_EQ(cachedDynamicCast<Left>(from), dynamic_cast<Left*>(from)) << typeid(*from).name();
+            EXPECT_EQ(cachedDynamicCast<Right>(from), dynamic_cast<Right*>(from)) << typeid(*from).name();
+        }
+        Mixin* mixin = &derived;
+        EXPECT_EQ(cachedDynamicCast<Root>(mixin), static_cast<Root*>(&derived));
+    }
+    EXPECT_NE(cachedDynamicCast<Mixin>(starts[0]), nullptr);
+    EXPECT_EQ(cachedDynamicCast<Mixin>(starts[5]), nullptr);
+    EXPECT_EQ(cachedDynamicCast<Mixin>(static_cast<Root*>(nullptr)), nullptr);
 }

@@ -64,6 +64,27 @@ TEST(Json, MembersMatchWithoutCaseFirstInDocumentOrderAndDuplicatesStay) {
     EXPECT_EQ(obj->child->valueInt, 1);
 }
 
+TEST(Json, AMemberSetFindsWhatEachLookUpWould) {
+    JsonPtr doc(Json_create(kMembers));
+    ASSERT_TRUE(doc) << Json_getError();
+    // Spellings of one name, names that share a first letter and a length ("num", "neg"), one of
+    // the same letter and length as a present name but absent ("nix"), prefixes ("nu", "o"), a
+    // name given twice, an empty one and absent ones.
+    static const JsonMemberNames names{"NAME", "num", "nix", "neg", "nu", "o", "obj", "Name", "", "arr", "missing", "T"};
+    const Json* found[JsonMemberNames::kMaxNames];
+    for (size_t i = 0; i < names.size(); ++i) found[i] = doc.get();  // every slot is written
+    names.find(doc.get(), found);
+    const char* asked[] = {"NAME", "num", "nix", "neg", "nu", "o", "obj", "Name", "", "arr", "missing", "T"};
+    ASSERT_EQ(names.size(), std::size(asked));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(found[i], Json_getItem(doc.get(), asked[i])) << '"' << asked[i] << '"';
+    EXPECT_STREQ(jsonString(found[0], "?"), "first");
+    EXPECT_EQ(jsonBool(found[11], false), true);
+
+    names.find(nullptr, found);
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(found[i], nullptr);
+}
+
 TEST(Json, TypedGettersFollowTheLayoutRules) {
     JsonPtr doc(Json_create(kMembers));
     ASSERT_TRUE(doc);

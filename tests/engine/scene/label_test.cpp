@@ -336,3 +336,40 @@ TEST_F(LabelTest, FontsAreSharedAndSizesKept) {
     system->setSystemFontSize(12);
     EXPECT_LT(system->getContentSize().height, at31);
 }
+
+TEST_F(LabelTest, ABatchOfSettingsEndsLaidOutAsTheSettingsOneByOne) {
+    // The same settings, one label laid out at each, the other once at the end of a batch.
+    auto configure = [](Label* label) {
+        label->setSystemFontSize(24);
+        label->setDimensions(90, 0);
+        label->setAlignment(TextHAlignment::CENTER, TextVAlignment::CENTER);
+        label->enableOutline(Color4B::BLACK, 2);
+        label->setString("Hello Hello\nHe");
+    };
+    Label* single = Label::create();
+    configure(single);
+    Label* batched = Label::create();
+    {
+        const Label::LayoutBatch batch(batched);
+        configure(batched);
+    }
+    EXPECT_EQ(batched->getContentSize(), single->getContentSize());
+    EXPECT_EQ(batched->getStringNumLines(), single->getStringNumLines());
+    EXPECT_GT(batched->getStringNumLines(), 1);
+    EXPECT_FLOAT_EQ(batched->getLineHeight(), single->getLineHeight());
+    EXPECT_EQ(batched->getOutlineSize(), 2);
+    const PixelBuffer expected = drawAtOrigin(single, "label_batch_single");
+    const PixelBuffer drawn = drawAtOrigin(batched, "label_batch_batched");
+    EXPECT_GT(expected.countNonTransparent(), 0u);
+    EXPECT_TRUE(drawn.data() == expected.data());
+
+    // A label showing a letter sprite moves it at once, batch or not.
+    Sprite* letter = batched->getLetter(0);
+    ASSERT_NE(letter, nullptr);
+    const Vec2 before = letter->getPosition();
+    {
+        const Label::LayoutBatch batch(batched);
+        batched->setAlignment(TextHAlignment::RIGHT, TextVAlignment::CENTER);
+        EXPECT_NE(letter->getPosition(), before);
+    }
+}
