@@ -11,6 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "support/GamePack.h"
 #include "support/SceneGlTest.h"
+#include "PackSceneTest.h"
 #include "toolkit/QXLayerJson.h"
 #include "toolkit/QXSkeletonAnimation.h"
 
@@ -20,22 +21,7 @@ using testing_support::NoMissingAssets;
 
 namespace {
 
-class MissingAssetReportTest : public testing_support::SceneGlTest {
-protected:
-    void SetUp() override {
-        SceneGlTest::SetUp();
-        if (IsSkipped()) return;
-        paths.emplace();
-        FileUtils::getInstance()->purgeCachedEntries();
-        scene = runEmptyScene();
-    }
-    void TearDown() override {
-        paths.reset();
-        SceneGlTest::TearDown();
-    }
-    std::optional<GamePackPaths> paths;
-    Scene* scene = nullptr;
-};
+using MissingAssetReportTest = pack_test::PackSceneTest;
 
 // Runs the lookup and expects exactly the one line, or none for an empty line.
 template <class Lookup>

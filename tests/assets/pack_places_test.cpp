@@ -23,6 +23,7 @@
 #include "foundation/SoundTemplate.h"
 #include "support/GamePack.h"
 #include "support/SceneGlTest.h"
+#include "PackSceneTest.h"
 #include "toolkit/QXLayerJson.h"
 #include "toolkit/QXSkeletonAnimation.h"
 
@@ -37,31 +38,12 @@ namespace {
 
 constexpr float kDesignWidth = 1363, kDesignHeight = 768;
 
-class PackPlacesTest : public testing_support::SceneGlTest {
+class PackPlacesTest : public pack_test::PackSceneTest {
 protected:
-    void SetUp() override {
-        SceneGlTest::SetUp();
-        if (IsSkipped()) return;
-        paths.emplace();
-        FileUtils::getInstance()->purgeCachedEntries();
-        scene = runEmptyScene();
-    }
-    void TearDown() override {
-        paths.reset();
-        FileUtils::getInstance()->purgeCachedEntries();
-        SceneGlTest::TearDown();
-    }
+    // At the middle of the design area, whatever the window.
     QXLayerJson* place(const std::string& file) {
-        QXLayerJson* layout = QXLayerJson::create(file);
-        if (!layout) return nullptr;
-        layout->setIgnoreAnchorPointForPosition(false);
-        layout->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-        layout->setPosition(kDesignWidth / 2, kDesignHeight / 2);
-        scene->addChild(layout);
-        return layout;
+        return PackSceneTest::place(file, Vec2(kDesignWidth / 2, kDesignHeight / 2));
     }
-    std::optional<GamePackPaths> paths;
-    Scene* scene = nullptr;
 };
 
 Rect worldBox(const Node* node) {

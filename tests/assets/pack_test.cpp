@@ -34,6 +34,7 @@
 #include "toolkit/QXButton.h"
 #include "toolkit/QXLayer.h"
 #include "toolkit/QXLayerJson.h"
+#include "PackSceneTest.h"
 #include "toolkit/QXSkeletonAnimation.h"
 #include "toolkit/QXSprite.h"
 
@@ -46,36 +47,19 @@ using testing_support::packFolder;
 
 namespace {
 
-class PackTest : public testing_support::SceneGlTest {
+class PackTest : public pack_test::PackSceneTest {
 protected:
     void SetUp() override {
-        SceneGlTest::SetUp();
+        PackSceneTest::SetUp();
         if (IsSkipped()) return;
-        paths.emplace();
-        FileUtils::getInstance()->purgeCachedEntries();
-        scene = runEmptyScene();
         guard.emplace();
     }
     void TearDown() override {
         guard.reset();
-        paths.reset();
-        SceneGlTest::TearDown();
-    }
-    // The layout placed as the screens place it: anchored at its middle in the window's middle.
-    QXLayerJson* place(const std::string& file) {
-        QXLayerJson* layout = QXLayerJson::create(file);
-        if (!layout) return nullptr;
-        const Size win = scene->getContentSize();
-        layout->setIgnoreAnchorPointForPosition(false);
-        layout->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-        layout->setPosition(win.width / 2, win.height / 2);
-        scene->addChild(layout);
-        return layout;
+        PackSceneTest::TearDown();
     }
 
-    std::optional<GamePackPaths> paths;
     std::optional<NoMissingAssets> guard;
-    Scene* scene = nullptr;
 };
 
 TEST_F(PackTest, EveryLayoutAndSkeletonLoadsWithNothingMissing) {
@@ -220,12 +204,16 @@ TEST_F(PackTest, ScreensFindTheirNodesAsTheKindTheyTakeThem) {
         ASSERT_NE(layer, nullptr);
         EXPECT_NE(dynamic_cast<QXSkeletonAnimation*>(layer->getChildByName("gameAni")), nullptr) << name;
         EXPECT_NE(dynamic_cast<QXSkeletonAnimation*>(layer->getChildByName("gameWant")), nullptr) << name;
-        if (room == 2 || room == 5)
+        if (room == 2 || room == 5) {
             for (int i = 1; i <= 6; ++i)
                 EXPECT_NE(dynamic_cast<QXSprite*>(layer->getChildByName("pos_bangdi0" + std::to_string(i))), nullptr);
-        if (room == 6) EXPECT_NE(layer->getChildByName("diyFootArea"), nullptr);
+        }
+        if (room == 6) {
+            EXPECT_NE(layer->getChildByName("diyFootArea"), nullptr);
+        }
     }
     QXLayerJson* info = place("game/json/infoDialog.json");
+    ASSERT_NE(info, nullptr);
     for (const char* button : {"contact_us", "like_us", "rate_us"})
         EXPECT_NE(dynamic_cast<Label*>(info->getSubNode(button)->getChildByName("text")), nullptr) << button;
 }
