@@ -274,7 +274,8 @@ const Json* Json_getItem(const Json* object, const char* name) {
     // character skips a member without the full comparison.
     const unsigned first = static_cast<unsigned char>(*name) | 0x20u;
     for (const Json* c = object->child; c; c = c->next)
-        if (c->name && (static_cast<unsigned char>(*c->name) | 0x20u) == first && equalsIgnoreAsciiCase(c->name, name))
+        if (c->name && (static_cast<unsigned char>(*c->name) | 0x20u) == first &&
+            (std::strcmp(c->name, name) == 0 || equalsIgnoreAsciiCase(c->name, name)))
             return c;
     return nullptr;
 }
@@ -288,10 +289,8 @@ JsonMemberNames::JsonMemberNames(std::initializer_list<const char*> names) {
     _heads.fill(-1);
     for (const char* name : names) {
         if (_count == kMaxNames) break;
-        const size_t length = std::strlen(name);
-        const size_t bucket = bucketOf(name, length);
+        const size_t bucket = bucketOf(name);
         _names[_count] = name;
-        _lengths[_count] = length;
         // Chained in the order given, so that a bucket is walked in list order.
         _next[_count] = -1;
         int8_t* link = &_heads[bucket];
@@ -301,20 +300,15 @@ JsonMemberNames::JsonMemberNames(std::initializer_list<const char*> names) {
     }
 }
 
-size_t JsonMemberNames::bucketOf(const char* name, size_t length) {
-    // Bit 5 folds ASCII case, as the comparison does.
-    return ((static_cast<unsigned char>(*name) | 0x20u) + length * 7u) % kBuckets;
-}
-
 void JsonMemberNames::find(const Json* object, const Json** items) const {
     for (size_t i = 0; i < _count; ++i) items[i] = nullptr;
     size_t missing = _count;
     for (const Json* c = object ? object->child : nullptr; c && missing; c = c->next) {
         if (!c->name) continue;
-        const size_t length = std::strlen(c->name);
-        for (int i = _heads[bucketOf(c->name, length)]; i >= 0; i = _next[static_cast<size_t>(i)]) {
+        for (int i = _heads[bucketOf(c->name)]; i >= 0; i = _next[static_cast<size_t>(i)]) {
             const size_t k = static_cast<size_t>(i);
-            if (!items[k] && _lengths[k] == length && equalsIgnoreAsciiCase(c->name, _names[k])) {
+            // Layouts mostly spell names as asked: the library's comparison settles those.
+            if (!items[k] && (std::strcmp(c->name, _names[k]) == 0 || equalsIgnoreAsciiCase(c->name, _names[k]))) {
                 items[k] = c;
                 --missing;
             }
