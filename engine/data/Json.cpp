@@ -192,10 +192,14 @@ private:
 bool equalsIgnoreAsciiCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
         unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        // Names are mostly spelt as asked: equal bytes need no folding.
+        if (ca == cb) {
+            if (ca == 0) return true;
+            continue;
+        }
         if (static_cast<unsigned>(ca - 'A') < 26u) ca = static_cast<unsigned char>(ca + ('a' - 'A'));
         if (static_cast<unsigned>(cb - 'A') < 26u) cb = static_cast<unsigned char>(cb + ('a' - 'A'));
-        if (ca != cb) return false;
-        if (ca == 0) return true;
+        if (ca != cb) return false;  // folded equal: neither is the end
     }
 }
 
@@ -274,8 +278,7 @@ const Json* Json_getItem(const Json* object, const char* name) {
     // character skips a member without the full comparison.
     const unsigned first = static_cast<unsigned char>(*name) | 0x20u;
     for (const Json* c = object->child; c; c = c->next)
-        if (c->name && (static_cast<unsigned char>(*c->name) | 0x20u) == first &&
-            (std::strcmp(c->name, name) == 0 || equalsIgnoreAsciiCase(c->name, name)))
+        if (c->name && (static_cast<unsigned char>(*c->name) | 0x20u) == first && equalsIgnoreAsciiCase(c->name, name))
             return c;
     return nullptr;
 }
@@ -307,8 +310,7 @@ void JsonMemberNames::find(const Json* object, const Json** items) const {
         if (!c->name) continue;
         for (int i = _heads[bucketOf(c->name)]; i >= 0; i = _next[static_cast<size_t>(i)]) {
             const size_t k = static_cast<size_t>(i);
-            // Layouts mostly spell names as asked: the library's comparison settles those.
-            if (!items[k] && (std::strcmp(c->name, _names[k]) == 0 || equalsIgnoreAsciiCase(c->name, _names[k]))) {
+            if (!items[k] && equalsIgnoreAsciiCase(c->name, _names[k])) {
                 items[k] = c;
                 --missing;
             }
