@@ -371,8 +371,7 @@ void P051::showNextDayScreen() {
         addChild(_nextDayLayout, kNextDayZ);
         _nextDayLayout->setVisible(false);
         if (QXSprite* go = _nextDayLayout->getSubSprite("go")) {
-            const float x = _visibleRect.getMaxX() - go->getContentSize().width * 0.5f - 20;
-            go->setPositionX(go->getParent()->convertToNodeSpace(Vec2(x, 0)).x);
+            go->setPositionX(_visibleRect.getMaxX() - go->getContentSize().width * 0.5f - 20);
             go->noClickMoveEffect();
             go->setOnClick([this](Node* node, QXTouchEvent* event) { onChangeDayBtnClicked(node, event); });
         }
