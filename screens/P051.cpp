@@ -43,7 +43,7 @@ constexpr const char* kPoodleBones[] = {"guadain7", "guadain10", "guadain12", "g
 constexpr const char* kCatBones[] = {"guadian1", "guadian10", "guadian11", "guadian9", "guadian14", "guadian7"};
 constexpr int kPlasters = 6;
 constexpr float kBindDelay = 0.1f;
-constexpr int kGameSpecialTrack = 1;
+constexpr int kRiseTrack = 1;
 
 float randomUnit() { return engine::rand_0_1(); }
 
@@ -199,7 +199,7 @@ void P051::initHudLayer() {
             heart->stopAllAnimation();
             if (track == 0) {
                 heart->playAnimation(randomUnit() <= 0.1f ? "aniAct" : "aniIdle", false);
-            } else if (track == kGameSpecialTrack) {
+            } else if (track == kRiseTrack) {
                 heart->playAnimation("aniIdle", false);
             }
         });

@@ -189,7 +189,6 @@ void P051::giftFly() {
 
     holder->runAction(Sequence::create(DelayTime::create(0.9f), engine::FadeIn::create(0.3f)))->setTag(kHolderFadeTag);
     const std::string hideNodes = row->hideNodes, showNode = row->showNode;
-    engine::RefPtr<Node> keptHolder(holder);
     holder->runAction(Sequence::create(
                           DelayTime::create(kRiseDelay),
                           engine::Spawn::create(
