@@ -136,19 +136,21 @@ void P051::popGiftLayer() {
 
 void P051::giftFly() {
     if (!_popGift || !_popGift->getBox()) return;
-    engine::RefPtr<QXSkeletonAnimation> box(_popGift->getBox());
-    engine::RefPtr<QXSkeletonAnimation> back(dynamic_cast<QXSkeletonAnimation*>(box->getUserRef()));
+    // Both clones are children of the map, which outlives their actions and listeners: plain
+    // pointers, so the box's own listener does not keep it alive.
+    QXSkeletonAnimation* box = _popGift->getBox();
+    auto* back = dynamic_cast<QXSkeletonAnimation*>(box->getUserRef());
     PopGift* popup = _popGift;
     // The box and its back fade out once opened, and leave the popup's hands.
     const auto dropBox = [popup, box, back] {
         box->stopAllAnimation();
         box->setVisible(false);
-        box->setUserRef(nullptr);
         popup->setBox(nullptr);
         if (back) {
             back->followNode(nullptr);
             back->setVisible(false);
         }
+        box->setUserRef(nullptr);
     };
 
     const int id = _popGift->getBoughtGiftId();
@@ -165,7 +167,7 @@ void P051::giftFly() {
 
     box->playAnimation("aniOpen", false, kBoxOpenTrack);
     if (back) back->playAnimation("aniOpen", false, kBoxOpenTrack);
-    const Vec2 start = _background->convertToNodeSpace(worldOf(box.get()));
+    const Vec2 start = _background->convertToNodeSpace(worldOf(box));
     const Vec2 goal = _background->convertToNodeSpace(worldOf(target));
 
     Node* holder = Node::create();
@@ -183,8 +185,9 @@ void P051::giftFly() {
         holder->addChild(icon, 1);
 
     Common::sound.play("P024:002");
-    runActionDelay(kRiseDelay, [box] {
-        GameUtils::playParticle(box.get(), "particles/boxopen.plist", Vec2(0, 30), box->getLocalZOrder() - 1, true);
+    engine::RefPtr<QXSkeletonAnimation> keptBox(box);
+    runActionDelay(kRiseDelay, [keptBox] {
+        GameUtils::playParticle(keptBox.get(), "particles/boxopen.plist", Vec2(0, 30), keptBox->getLocalZOrder() - 1, true);
     });
 
     holder->runAction(Sequence::create(DelayTime::create(0.9f), engine::FadeIn::create(0.3f)))->setTag(kHolderFadeTag);
