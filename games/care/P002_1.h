@@ -9,27 +9,26 @@
 // "aniIdle02" of step 3 on: idle, or the hurt animations while the spray is over a lump area.
 // Main thread only.
 #include <array>
-#include <functional>
 #include <string>
 
 #include "engine/base/Types.h"
-#include "screens/PBase.h"
+#include "foundation/GameNumber.h"
+#include "games/care/CoverageSurface.h"
+#include "games/care/TreatmentScene.h"
 
 namespace engine {
 class Node;
 class ParticleSystemQuad;
 }  // namespace engine
-class CoverageSurface;
 class QXLayer;
 class QXSkeletonAnimation;
 class QXSprite;
 class QXTouchEvent;
 class TZClippingNode;
-class TipArrowSprite;
 
-class P002_1 : public PBase {
+class P002_1 : public TreatmentScene {
 public:
-    static constexpr const char* kLayoutFile = "game/json/p002_poodle_game01.json";
+    static constexpr TreatmentGameInfo kInfo{GameNumberP002_1, "game/json/p002_poodle_game01.json", "ani_poodle", 5, "aniIdle02"};
     static constexpr int kFleaCount = 5;
     static constexpr int kLumpCount = 7;
     // The action tag of the pending search hint on the scene.
@@ -41,23 +40,14 @@ public:
     static engine::Node* createSceneNode(void* data);
     static void asyncLoadSceneResource();
 
-    int getGameNumber() override { return 3; }
-    bool init() override;
-    void initSceneJson(const std::string& file) override;
-    void onEnterTransitionDidFinish() override;
-    void onExit() override;
-    void update(float dt) override;
+    const TreatmentGameInfo& gameInfo() const override { return kInfo; }
 
-    void nextStep();
-
-    // ---- set-up
-    void initPlate();
+    // ---- set-up (after the frame's animal and tray, in this order)
     void initShaveStep();
     void initMirrorSight();
     void initCatchLayer();
     void initLump();
     void initBug();
-    void bindNodesToAni();
 
     // ---- step 0
     void showBugAni();
@@ -66,7 +56,7 @@ public:
     bool onClipperTouchAble(engine::Node* node, QXTouchEvent* event);
     bool onClipperWillMoveTo(engine::Node* node, QXTouchEvent* event);
     void onClipperTouchEnded(engine::Node* node, QXTouchEvent* event);
-    void checkFinishState(float dt);
+    void checkFinishState(float dt) override;
 
     // ---- step 2: the magnifier
     void showMirrorSight();
@@ -88,18 +78,15 @@ public:
     bool onBottleTouchAble(engine::Node* node, QXTouchEvent* event);
     bool onBottleWillMoveTo(engine::Node* node, QXTouchEvent* event);
     void onBottleTouchEnded(engine::Node* node, QXTouchEvent* event);
-    void playButtonArrowTip(float delay);
-    void stopButtonArrowTip();
+    void playButtonArrowTip(float delay) override;
 
     // ---- what tests look at
-    int getStep() const { return _step; }
     bool isKingFound() const { return _kingFound; }
-    bool isShaveDone() const;
+    bool isShaveDone() const { return _hair.isDone(); }
     bool isCatchEnabled() const { return _catchEnabled; }
     int getBugsCaught() const { return _bugsCaught; }
     int getLumpsDone() const { return _lumpsDone; }
     bool isPoodleHurting() const { return _poodleHurting; }
-    QXSkeletonAnimation* getAnimalSkeleton() const { return _animalSkeleton; }
     QXLayer* getMagnifier() const { return _magnifier; }
     QXSprite* getLensSprite() const { return _lensSprite; }
     QXLayer* getBugKingSpot() const { return _bugKingSpot; }
@@ -110,36 +97,29 @@ public:
     QXLayer* getSprayBottle() const { return _sprayBottle; }
     QXSprite* getLump(int i) const { return _lumps[i]; }
     float getLumpSprayTime(int i) const { return _lumpSprayTimes[i]; }
-    CoverageSurface* getHairSurface() const { return _hair; }
+    const CoverageStep& getHairStep() const { return _hair; }
 
 protected:
+    void initTools() override;
+    void bindNodesToAni() override;
+    void startFirstStep() override;
+    void runStep(int step) override;
+    void updateStep(float dt) override;
+    SpraySettings spraySettings() const override;
+
     // The poodle's track-1 chain (idle, or hurt while the spray hurts).
     void onAnimalComplete(int trackIndex);
     // The poodle speaks and plays "aniAction", then idles on track 0.
     void poodleAction();
     // A finished flea's flight: the step ends after the fifth.
     void onBugInJar();
-    void sprayPuff();
-    void setSprayPressed(bool pressed);
-    // Moves a tool back onto the tray after a miss; the show's end enables it and runs then.
-    void returnTool(QXLayer* tool, QXLayer* item, std::function<void()> then);
-    // The finger's place in the node's parent space.
-    static engine::Vec2 fingerInParent(engine::Node* node, QXTouchEvent* event);
+    // The flea's skeleton child.
+    static QXSkeletonAnimation* fleaSkeleton(engine::Node* flea);
 
-    int _step = 0;
-    QXSkeletonAnimation* _animalSkeleton = nullptr;
-    QXLayer* _plate = nullptr;
-    engine::Node* _touchNode = nullptr;
-    TipArrowSprite* _tipArrow = nullptr;
     QXSkeletonAnimation* _introSkeleton = nullptr;
 
     // step 1
-    QXLayer* _clipper = nullptr;
-    QXLayer* _clipperItem = nullptr;
-    QXSkeletonAnimation* _clipperSkeleton = nullptr;
-    engine::Node* _clipperProbe = nullptr;
-    CoverageSurface* _hair = nullptr;
-    bool _shaveDone = false;
+    CoverageStep _hair;  // the matted hair under the clipper "layer_shaver"
 
     // step 2
     QXLayer* _magnifier = nullptr;
@@ -164,11 +144,6 @@ protected:
     QXLayer* _sprayBottle = nullptr;
     QXLayer* _sprayBottleCopy = nullptr;
     QXLayer* _sprayCopyItem = nullptr;
-    QXSprite* _sprayBack = nullptr;
-    QXSprite* _spraySmoke = nullptr;
-    QXSprite* _sprayPos = nullptr;
-    float _sprayTime = 0;
-    bool _isSpraying = false;
     bool _poodleHurting = false;
     std::array<QXSprite*, kLumpCount> _lumps{};
     std::array<float, kLumpCount> _lumpSprayTimes{};

@@ -29,17 +29,17 @@ class PoodleGame : public P002_1 {
 public:
     static PoodleGame* createSceneNode(void* data) { return PBase::createScene<PoodleGame>(data); }
     using P002_1::_bugs;
-    using P002_1::_clipper;
-    using P002_1::_clipperItem;
     using P002_1::_introSkeleton;
     using P002_1::_bugsCaught;
     using P002_1::_magnifierItem;
     using P002_1::onBugInJar;
+    using TreatmentScene::stopCoverageCheck;
     using P002_1::_plate;
     using P002_1::_sprayBottleCopy;
     using P002_1::_step;
     using P002_1::_touchNode;
     QXLayerJson* layout() const { return _sceneJson; }
+    QXLayer* clipper() const { return getHairStep().getTool(); }
     const engine::Rect& visibleRect() const { return _visibleRect; }
 };
 
@@ -105,13 +105,13 @@ protected:
 
     // ---- playing up to a step
     void playIntro() {
-        ASSERT_TRUE(waitFor([&] { return game->_step == 1 && game->_clipper->isEnabled(); }));
+        ASSERT_TRUE(waitFor([&] { return game->_step == 1 && game->clipper()->isEnabled(); }));
     }
 
     // Sweeps the clipper's probe over the whole hair and lets go.
     void playClipping() {
         ASSERT_NO_FATAL_FAILURE(playIntro());
-        QXLayer* clipper = game->_clipper;
+        QXLayer* clipper = game->clipper();
         engine::Node* probe = clipper->getChildByName("touch_node");
         down(worldOf(clipper));
         wait(0.2f);
@@ -145,7 +145,7 @@ protected:
     // the edge tests of a step need not play the steps before it by touch.
     void jumpTo(int step) {
         ASSERT_NO_FATAL_FAILURE(playIntro());
-        game->_clipper->setVisible(false);
+        game->clipper()->setVisible(false);
         if (step == 4) {
             game->_step = 3;
             game->_bugsCaught = P002_1::kFleaCount;

@@ -152,6 +152,7 @@ TEST_F(PoodleStepsTest, TheJarLeavesOneAndAHalfSecondsAfterTheFifthFlightEnds) {
 }
 
 TEST_F(PoodleStepsTest, FleasHopInsideTheJumpAreaForEverySeed) {
+    game->stopCoverageCheck();  // no pixels read back meanwhile: the hair is not the point here
     QXLayer* area = game->getJumpArea();
     const engine::Rect box(area->getPosition(), area->getContentSize());
     for (long s : {1L, 7L, 42L, 2024L, 99991L}) {
