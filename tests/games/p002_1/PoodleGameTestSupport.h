@@ -55,14 +55,20 @@ inline Vec2 worldCentreOf(const engine::Node* node) {
 }
 
 class PoodleGameTest : public scene_base_test::SceneBaseTest {
+public:
+    // The window shows the design size at half its pixels (the game's places are unchanged;
+    // drawing a frame costs a quarter).
+    static constexpr float kPixelScale = 0.5f;
+
 protected:
     // Waits are stepped in frames of this length: enough for every action, short enough that a
     // whole play stays a few seconds of wall time.
-    static constexpr float kWaitDt = 1.0f / 20.0f;
+    static constexpr float kWaitDt = 1.0f / 10.0f;
 
     void SetUp() override {
         SceneBaseTest::SetUp();
         if (IsSkipped()) return;
+        makeView(1363 * kPixelScale, 768 * kPixelScale);
         engine::Random::seed(seed);
         engineScene = runEmptyScene();
         game = PoodleGame::createSceneNode(nullptr);
@@ -108,22 +114,28 @@ protected:
         ASSERT_TRUE(waitFor([&] { return game->_step == 1 && game->clipper()->isEnabled(); }));
     }
 
-    // Sweeps the clipper's probe over the whole hair and lets go.
-    void playClipping() {
-        ASSERT_NO_FATAL_FAILURE(playIntro());
+    // Sweeps the held clipper's probe over the rows of the hair from `fromRow` to `toRow`
+    // (0 .. 1 of its height), 50 points apart (the pen's stroke is about 120 points wide here).
+    void sweepHair(float fromRow, float toRow) {
         QXLayer* clipper = game->clipper();
-        engine::Node* probe = clipper->getChildByName("touch_node");
-        down(worldOf(clipper));
-        wait(0.2f);
-        const Vec2 probeOffset = offsetTo(clipper, probe);
+        const Vec2 probeOffset = offsetTo(clipper, game->getHairStep().getProbe());
         engine::Node* hair = game->layout()->getSubNode("layerHair");
         const engine::Rect box = hair->getBoundingBox();
         const Vec2 low = hair->getParent()->convertToWorldSpace(Vec2(box.getMinX(), box.getMinY()));
         const Vec2 high = hair->getParent()->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY()));
-        for (float y = low.y - 10; y <= high.y + 30; y += 30) {
-            moveTo(Vec2(low.x - 30, y) - probeOffset, 4);
-            moveTo(Vec2(high.x + 30, y) - probeOffset, 16);
+        const float y0 = low.y - 10 + (high.y - low.y + 40) * fromRow, y1 = low.y - 10 + (high.y - low.y + 40) * toRow;
+        for (float y = y0; y <= y1; y += 50) {
+            moveTo(Vec2(low.x - 30, y) - probeOffset, 2);
+            moveTo(Vec2(high.x + 30, y) - probeOffset, 6);
         }
+    }
+
+    // Sweeps the clipper's probe over the whole hair and lets go.
+    void playClipping() {
+        ASSERT_NO_FATAL_FAILURE(playIntro());
+        down(worldOf(game->clipper()));
+        wait(0.2f);
+        sweepHair(0, 1);
         ASSERT_TRUE(waitFor([&] { return game->isShaveDone(); }, 1));
         up();
         ASSERT_EQ(game->_step, 2);
@@ -199,7 +211,7 @@ protected:
         const Vec2 probeOffset = offsetTo(bottle, game->_touchNode);
         for (int i = 0; i < P002_1::kLumpCount; ++i) {
             moveTo(worldCentreOf(game->getLump(i)) - probeOffset, 4);
-            testing_support::stepFrames(60);
+            testing_support::stepFrames(20, 0.05f);
         }
     }
 

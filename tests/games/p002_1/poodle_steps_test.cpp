@@ -11,6 +11,37 @@ namespace {
 
 using PoodleStepsTest = PoodleGameTest;
 
+// ---------------------------------------------------------------- step 1: clipping
+
+TEST_F(PoodleStepsTest, TheClipperEndsOnlyAtTheReleaseAfterThePraise) {
+    ASSERT_NO_FATAL_FAILURE(playIntro());
+    QXLayer* clipper = game->clipper();
+    // Half the hair, then let go: the clipper goes back to the tray and the step stays.
+    down(worldOf(clipper));
+    wait(0.2f);
+    sweepHair(0, 0.45f);
+    wait(0.3f);
+    EXPECT_FALSE(game->isShaveDone());
+    up();
+    EXPECT_EQ(game->getStep(), 1);
+    ASSERT_TRUE(waitFor([&] { return clipper->isEnabled(); }, 2));
+    EXPECT_EQ(clipper->getPosition(), clipper->getSavedPosition());
+
+    // The rest: the praise comes while the finger is still down, the step only at the release.
+    const size_t praisesBefore = plays("Narrator:girl");
+    down(worldOf(clipper));
+    wait(0.2f);
+    sweepHair(0.4f, 1);
+    ASSERT_TRUE(waitFor([&] { return game->isShaveDone(); }, 1));
+    EXPECT_EQ(plays("Narrator:girl"), praisesBefore + 1);
+    wait(1);
+    EXPECT_EQ(game->getStep(), 1);
+    EXPECT_TRUE(clipper->isTouching());
+    up();
+    EXPECT_EQ(game->getStep(), 2);
+    EXPECT_FALSE(clipper->isEnabled());
+}
+
 // ---------------------------------------------------------------- step 2: lens and king
 
 struct LensCase {
@@ -65,7 +96,7 @@ TEST_F(PoodleStepsTest, ReleaseElsewhereReturnsTheMagnifierAndTheHintRepeats) {
     // The flea of the intro shows itself again and again, 3 to 5 s apart plus its 1 s.
     int shows = 0;
     bool showing = false;
-    for (int frame = 0; frame < 14 * 30; ++frame) {
+    for (int frame = 0; frame < 14 * 10; ++frame) {
         engine::skeleton::TrackEntry* entry = game->_introSkeleton->getCurrent(0);
         const bool now = entry && !game->_introSkeleton->isSkeletonAniCompleted(0);
         if (now && !showing) ++shows;
@@ -76,9 +107,10 @@ TEST_F(PoodleStepsTest, ReleaseElsewhereReturnsTheMagnifierAndTheHintRepeats) {
     EXPECT_EQ(game->getStep(), 2);
 }
 
-// Pixels of the frame at world points (one pixel per point in the test window).
+// The frame's pixel that shows a world point.
 testing_support::Rgba pixelAt(const testing_support::PixelBuffer& frame, const Vec2& world) {
-    return frame.at(static_cast<int>(world.x), static_cast<int>(world.y));
+    const float scale = PoodleGameTest::kPixelScale;
+    return frame.at(static_cast<int>(world.x * scale), static_cast<int>(world.y * scale));
 }
 
 TEST_F(PoodleStepsTest, TheKingShowsOnlyInsideTheLens) {
@@ -160,7 +192,7 @@ TEST_F(PoodleStepsTest, FleasHopInsideTheJumpAreaForEverySeed) {
         engine::Random::seed(s);
         game->bugsJumpOut();
         std::set<int> zOrders;
-        for (int frame = 0; frame < 4 * 30; ++frame) {
+        for (int frame = 0; frame < 4 * 10; ++frame) {
             testing_support::stepFrames(1, kWaitDt);
             for (QXLayer* flea : game->_bugs) {
                 const Vec2 p = flea->getPosition();
@@ -223,8 +255,8 @@ TEST_F(PoodleStepsTest, SprayingAfterTheLastLumpPlaysNoHurtAnimation) {
     const Vec2 probeOffset = offsetTo(bottle, game->_touchNode);
     for (int i = 0; i < P002_1::kLumpCount; ++i) {
         moveTo(worldCentreOf(game->getLump(i)) - probeOffset, 4);
-        for (int f = 0; f < 60; ++f) {
-            testing_support::stepFrames(1);
+        for (int f = 0; f < 20; ++f) {
+            testing_support::stepFrames(1, 0.05f);
             playedWithLumps.insert(track1());
         }
     }
@@ -232,15 +264,13 @@ TEST_F(PoodleStepsTest, SprayingAfterTheLastLumpPlaysNoHurtAnimation) {
     EXPECT_TRUE(playedWithLumps.count("aniHurt01") || playedWithLumps.count("aniHurt02"));
     // Still over a lump area: smoke and sound go on, the poodle only idles.
     std::set<std::string> playedAfter;
-    for (int f = 0; f < 5 * 60; ++f) {
-        testing_support::stepFrames(1);
+    for (int f = 0; f < 4 * 20; ++f) {
+        testing_support::stepFrames(1, 0.05f);
         EXPECT_FALSE(game->isPoodleHurting());
         const std::string name = track1();
         if (name != "aniIdle02") playedAfter.insert(name);
     }
     // What was running at the last lump may finish; nothing hurt starts after it.
-    testing_support::stepFrames(0);
-    EXPECT_TRUE(game->isPoodleHurting() == false);
     EXPECT_LE(playedAfter.size(), 1u);
     EXPECT_EQ(track1(), "aniIdle02");
     up();
