@@ -4,6 +4,7 @@
 // between moves, and helpers that play the game up to the start of each step.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,15 +204,19 @@ protected:
         ASSERT_TRUE(waitFor([&] { return stepReady(4); }));
     }
 
-    // Holds the bottle with its probe on each lump in turn for a second, then lets go.
-    void sprayAllLumps() {
+    // Holds the bottle with its probe on each lump in turn for a second (frames of 1/20 s, each
+    // followed by `eachFrame`), still held at the end.
+    void sprayAllLumps(const std::function<void()>& eachFrame = {}) {
         QXLayer* bottle = game->getSprayBottle();
         down(worldOf(bottle));
         wait(0.2f);
         const Vec2 probeOffset = offsetTo(bottle, game->_touchNode);
         for (int i = 0; i < P002_1::kLumpCount; ++i) {
             moveTo(worldCentreOf(game->getLump(i)) - probeOffset, 4);
-            testing_support::stepFrames(20, 0.05f);
+            for (int f = 0; f < 20; ++f) {
+                testing_support::stepFrames(1, 0.05f);
+                if (eachFrame) eachFrame();
+            }
         }
     }
 

@@ -236,7 +236,7 @@ TEST_F(PoodleStepsTest, ALumpsOpacityShowsItsSprayTime) {
     EXPECT_EQ(game->getLump(0)->getTag(), 0);
     testing_support::stepFrames(1, 1.0f / 64);
     EXPECT_EQ(game->getLump(0)->getTag(), 1);
-    EXPECT_EQ(game->getLumpsDone() >= 1, true);
+    EXPECT_GE(game->getLumpsDone(), 1);
     up();
 }
 
@@ -248,18 +248,8 @@ TEST_F(PoodleStepsTest, SprayingAfterTheLastLumpPlaysNoHurtAnimation) {
         engine::skeleton::TrackEntry* entry = poodle->getCurrent(1);
         return entry && entry->getAnimation() ? entry->getAnimation()->getName() : std::string();
     };
-    // Over the first lump for a while: the poodle winces.
-    QXLayer* bottle = game->getSprayBottle();
-    down(worldOf(bottle));
-    wait(0.2f);
-    const Vec2 probeOffset = offsetTo(bottle, game->_touchNode);
-    for (int i = 0; i < P002_1::kLumpCount; ++i) {
-        moveTo(worldCentreOf(game->getLump(i)) - probeOffset, 4);
-        for (int f = 0; f < 20; ++f) {
-            testing_support::stepFrames(1, 0.05f);
-            playedWithLumps.insert(track1());
-        }
-    }
+    // Over the lumps one by one: the poodle winces.
+    ASSERT_NO_FATAL_FAILURE(sprayAllLumps([&] { playedWithLumps.insert(track1()); }));
     ASSERT_EQ(game->getLumpsDone(), P002_1::kLumpCount);
     EXPECT_TRUE(playedWithLumps.count("aniHurt01") || playedWithLumps.count("aniHurt02"));
     // Still over a lump area: smoke and sound go on, the poodle only idles.
@@ -267,6 +257,7 @@ TEST_F(PoodleStepsTest, SprayingAfterTheLastLumpPlaysNoHurtAnimation) {
     for (int f = 0; f < 4 * 20; ++f) {
         testing_support::stepFrames(1, 0.05f);
         EXPECT_FALSE(game->isPoodleHurting());
+        EXPECT_TRUE(game->isSpraying());
         const std::string name = track1();
         if (name != "aniIdle02") playedAfter.insert(name);
     }
