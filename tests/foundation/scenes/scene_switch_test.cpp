@@ -194,6 +194,8 @@ TEST_F(LoadingTest, OnlyFadeGoesThroughWhiteStraightToTheSceneLeavingHeartsCache
 // ---------------------------------------------------------------- loading screens
 
 TEST_F(LoadingTest, TheScreenIntoAGameShowsThatGamesPicturesAndTheWayBackShowsItsAnimalOnce) {
+    // The game's scene asks for its banner, which ends the run while the bridge is not started.
+    QXUtils::setAdsDisabled(true);
     Loading* loading = Loading::gotoScene(GameNumberP002_1, nullptr, false);
     ASSERT_NE(loading, nullptr);
     EXPECT_TRUE(Loading::isLoading());
