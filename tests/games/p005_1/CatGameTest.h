@@ -39,9 +39,9 @@ protected:
     // The game entered at the step, once its tool has arrived on the tray (the zoom first at 0).
     CatGame* enterAt(int step = 0) {
         if (!engineScene) {
-            // A frame of half the design size: the game sees the same design space, and a frame
-            // draws a quarter of the pixels.
-            makeView(681.5f, 384, 1363, 768, true);
+            // A frame of a quarter of the design size: the game sees the same design space, and a frame
+            // draws a sixteenth of the pixels.
+            makeView(340.75f, 192, 1363, 768, true);
             engineScene = runEmptyScene();
         }
         game = CatGame::create();
@@ -101,13 +101,13 @@ protected:
         touches().up(0, touches().screenOfWorld(finger));
         testing_support::stepFrames(1);
     }
-    // Sweeps the probe over a world rectangle, row by row.
-    void sweep(engine::Node* probe, const engine::Rect& area, float rowGap) {
+    // Sweeps the probe over a world rectangle, row by row, `stride` points a frame.
+    void sweep(engine::Node* probe, const engine::Rect& area, float rowGap, float stride) {
         bool rightwards = true;
         for (float y = area.getMinY();; y += rowGap) {
             const float row = std::min(y, area.getMaxY());
-            moveProbeTo(probe, engine::Vec2(rightwards ? area.getMinX() : area.getMaxX(), row));
-            moveProbeTo(probe, engine::Vec2(rightwards ? area.getMaxX() : area.getMinX(), row));
+            moveProbeTo(probe, engine::Vec2(rightwards ? area.getMinX() : area.getMaxX(), row), stride);
+            moveProbeTo(probe, engine::Vec2(rightwards ? area.getMaxX() : area.getMinX(), row), stride);
             rightwards = !rightwards;
             if (row >= area.getMaxY()) break;
         }

@@ -25,7 +25,7 @@ protected:
     // Works a surface tool over the world rectangle until the coverage test praises, then lets go.
     void workSurface(const char* toolName, Node* probe, const Rect& area, float rowGap) {
         grab(node(toolName));
-        sweep(probe, area, rowGap);
+        sweep(probe, area, rowGap, 48);
         stepSeconds(0.2f);  // two coverage tests
         release();
     }
@@ -75,13 +75,13 @@ TEST_F(CatGamePlay, TheWholeTreatmentReachesTheFinishPopup) {
 
     // Step 1: the water box over the whole coat.
     Node* waterProbe = node("layer_waterbox")->getChildByName("layer_item")->getChildByName("touch_node");
-    workSurface("layer_waterbox", waterProbe, worldRect(node("cat_water")), 60);
+    workSurface("layer_waterbox", waterProbe, worldRect(node("cat_water")), 100);
     EXPECT_TRUE(game->water().isDone());
     stepSeconds(2.2f);  // the tray out and in again
     EXPECT_EQ(game->getStep(), 2);
 
     // Step 2: the clipper over the hair.
-    workSurface("layer_shaver", node("layer_shaver")->getChildByName("touch_node"), worldRect(node("cat_hair")), 50);
+    workSurface("layer_shaver", node("layer_shaver")->getChildByName("touch_node"), worldRect(node("cat_hair")), 80);
     EXPECT_TRUE(game->hair().isDone());
     EXPECT_GE(plays("Cat:cat_01"), 1u);
     stepSeconds(2.2f);
