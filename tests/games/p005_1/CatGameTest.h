@@ -113,6 +113,13 @@ protected:
         }
     }
 
+    // Opens the ointment box and taps the item of the index.
+    void chooseOintment(int index) {
+        touches().tap(touches().screenOfNode(game->ointmentBox()));
+        testing_support::stepSeconds(0.9f);  // the frame fades in after 0.3 s over 0.5 s
+        touches().tap(touches().screenOfNode(node(engine::stringFormat("select%02d", index + 1))));
+        testing_support::stepSeconds(0.6f);  // the frame fades out in 0.5 s, then the ointment is enabled
+    }
     // The director's window as it is now (a fixture member would see none yet).
     static testing_support::TouchInjector touches() { return testing_support::TouchInjector(); }
     CatGame* game = nullptr;

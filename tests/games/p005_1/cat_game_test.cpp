@@ -38,13 +38,6 @@ protected:
         }
         release();
     }
-    // Opens the ointment box and taps the item of the index.
-    void chooseOintment(int index) {
-        touches().tap(touches().screenOfNode(game->ointmentBox()));
-        stepSeconds(0.9f);  // the frame fades in after 0.3 s over 0.5 s
-        touches().tap(touches().screenOfNode(node(stringFormat("select%02d", index + 1))));
-        stepSeconds(0.6f);  // the frame fades out in 0.5 s, then the ointment is enabled
-    }
     // Five counted rubs at the sore: short strokes inside its own part, 0.1 s or more apart.
     void rubSore(QXLayer* sore, const Vec2& inside) {
         for (int i = 0; i < P005_1::kRubsToHeal; ++i) {
