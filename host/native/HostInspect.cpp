@@ -9,13 +9,16 @@
 #include "engine/app/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouch.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/renderer/EglContext.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "foundation/Common.h"
 #include "foundation/Loading.h"
+#include "foundation/PLoader.h"
 #include "host/native/HostLoop.h"
 #include "screens/PBase.h"
 #include "screens/StandInScene.h"
@@ -159,6 +162,37 @@ std::string frameHash() {
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
 }
+
+bool gotoScene(int gameNumber) {
+    if (!PLoader::getLoader(gameNumber)) return false;
+    Loading::gotoScene(gameNumber, nullptr, false);
+    return true;
+}
+
+namespace {
+
+// A full-screen layer whose touch listener is asked about every touch and takes none.
+class RefusingScene : public engine::Layer {
+public:
+    static engine::Node* createSceneNode(void*) {
+        auto* scene = engine::createObject<RefusingScene>();
+        return scene;
+    }
+    bool init() override {
+        if (!engine::Layer::init()) return false;
+        const engine::Size window = Director::getInstance()->getWinSize();
+        setContentSize(window);
+        addChild(engine::LayerColor::create(engine::Color4B(60, 60, 90, 255), window.width, window.height));
+        auto* listener = engine::EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return false; };
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+        return true;
+    }
+};
+
+PLoader s_refusingScene(kRefusingSceneNumber, &RefusingScene::createSceneNode, nullptr);
+
+}  // namespace
 
 void settleBackgroundWork() {
     QXLayerJsonPreload::getInstance()->waitForWorkers();

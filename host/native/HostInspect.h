@@ -56,6 +56,14 @@ std::size_t liveObjects();
 // A 64-bit FNV-1a hash of the frame's pixels as 16 hex digits; "" without a GL context.
 std::string frameHash();
 
+// Switches to the scene of the game number through its loading screen, as the game does (a
+// script may start a treatment without playing up to it). False when the number has no scene.
+bool gotoScene(int gameNumber);
+
+// A scene that refuses every touch, registered under this number for the random player's own
+// test: on it no touch node ever takes a finger, which the player must report as a soft lock.
+constexpr int kRefusingSceneNumber = 90;
+
 // Runs that must replay: waits until the background loaders (texture decodes, layout preloads)
 // have finished what was handed to them, so that every frame sees the same finished work.
 void settleBackgroundWork();

@@ -82,6 +82,10 @@ JNIEXPORT jint JNICALL Java_qx_host_ClinicNative_nativeSceneNumber(JNIEnv*, jcla
     return host::currentSceneNumber();
 }
 
+JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeGotoScene(JNIEnv*, jclass, jint gameNumber) {
+    return host::gotoScene(gameNumber) ? JNI_TRUE : JNI_FALSE;
+}
+
 JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeIsSwitching(JNIEnv*, jclass) {
     return host::isSwitching() ? JNI_TRUE : JNI_FALSE;
 }

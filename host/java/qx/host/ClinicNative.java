@@ -32,6 +32,8 @@ final class ClinicNative {
     static native float[] nativeFindNode(String path);
     /** The game number of the scene on show; -1 when no numbered scene runs. */
     static native int nativeSceneNumber();
+    /** Switches to the scene of the number through its loading screen; false when it has none. */
+    static native boolean nativeGotoScene(int gameNumber);
     /** A scene switch (its loading screen) is running. */
     static native boolean nativeIsSwitching();
     /** The stored text of a key; null when the store has no such key. */

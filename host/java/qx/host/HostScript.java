@@ -159,6 +159,10 @@ final class HostScript {
             case "include":
                 if (a.length != 1) throw new ParseException(where + "expected \"include FILE\"");
                 break;
+            case "goto":
+                if (a.length != 1) throw new ParseException(where + "expected \"goto N\"");
+                number(a[0], where);
+                break;
             default:
                 throw new ParseException(where + "unknown command \"" + op + "\"");
         }
