@@ -172,7 +172,7 @@ final class HostScript {
     }
 
     private static void parseWait(String[] a, String where) throws ParseException {
-        if (a.length == 1) {
+        if (a.length == 1 && !List.of("scene", "node", "gone").contains(a[0])) {
             if (number(a[0], where) < 0) throw new ParseException(where + "negative wait");
             return;
         }

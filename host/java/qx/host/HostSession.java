@@ -102,7 +102,7 @@ final class HostSession {
 
     private boolean waitFor(HostScript.Command c, int refresh) throws Failure {
         String[] a = c.args;
-        if (a.length == 1) return refresh - began >= Integer.parseInt(a[0]);
+        if (a.length == 1) return refresh - began >= Integer.parseInt(a[0]);  // wait FRAMES
         int timeout = c.option("timeout", HostScript.DEFAULT_TIMEOUT);
         boolean met;
         switch (a[0]) {
