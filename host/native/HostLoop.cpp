@@ -1,5 +1,7 @@
 #include "host/native/HostLoop.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -136,9 +138,13 @@ bool step(float dt) {
     Director* director = Director::getInstance();
     if (s_settled) settleBackgroundWork();
     // A game that asked to end gets one more frame, which takes its scene down.
-    if (director->isAnimating() || director->isEnded())
+    if (director->isAnimating() || director->isEnded()) {
         director->stepFrame(dt);
-    else
+        // What the device's buffer swap does: the frame's drawing is handed to the rasterizer.
+        // Without it the software driver keeps queuing every frame's draws (and their vertex
+        // data) and the process grows by the frame.
+        if (s_gl) glFlush();
+    } else
         engine::Clock::advance(dt);  // the world's time goes on while no frame is drawn
     s_finished = director->isEnded();
     return !s_finished;

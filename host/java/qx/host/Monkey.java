@@ -154,18 +154,18 @@ final class Monkey {
         } else if (roll < 86) {
             ++counts[7];
             at(r, ClinicNative::nativeBackground);
-            at(r + 5 + random.nextInt(30), ClinicNative::nativeForeground);
+            at(r + 5 + random.nextInt(20), ClinicNative::nativeForeground);
         } else if (roll < 88) {
             ++counts[8];
             at(r, () -> QXUtils.postReport(0, "monkey", 119));
-            at(r + 5 + random.nextInt(60), () -> QXUtils.postReport(0, "closed", 120));
+            at(r + 5 + random.nextInt(40), () -> QXUtils.postReport(0, "closed", 120));
         } else if (roll < 91) {
             ++counts[9];
             int[] report = REPORTS[random.nextInt(REPORTS.length)];
             at(r, () -> QXUtils.postReport(report[0], "", report[1]));
         } else {
             // A pause: animations run out, timers fire.
-            at(r + 1 + random.nextInt(90), () -> {});
+            at(r + 1 + random.nextInt(60), () -> {});
         }
         // Every step ends with a few frames of its own.
         int last = due.isEmpty() ? r : due.peekLast().refresh;
