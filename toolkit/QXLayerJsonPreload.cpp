@@ -71,7 +71,15 @@ QXLayerJsonPreload::QXLayerJsonPreload() = default;
 
 bool QXLayerJsonPreload::init() {
     for (auto& worker : _workers) worker = std::thread([this] { parseJsonThreadRun(); });
+    // Results become the main thread's at the start of a frame only, never halfway through it,
+    // so when a request's result is taken does not depend on how fast a worker was.
+    _frameService = Director::getInstance()->addFrameService([this](float) { takeHandedBackResults(); });
     return true;
+}
+
+void QXLayerJsonPreload::takeHandedBackResults() {
+    std::lock_guard lock(_resultMutex);
+    _frameResults.merge(_results);
 }
 
 QXLayerJsonPreload::~QXLayerJsonPreload() {
@@ -83,6 +91,7 @@ QXLayerJsonPreload::~QXLayerJsonPreload() {
     // A worker finishes the request in hand (a file read, a skeleton build) before it stops.
     for (auto& worker : _workers)
         if (worker.joinable()) worker.join();
+    if (_frameService >= 0) Director::getInstance()->removeFrameService(_frameService);
     // Queued requests, results and the pass in flight go with their records; picture callbacks
     // still to come find another instance (or none) and do nothing.
     scheduler()->unscheduleAllForTarget(this);
@@ -117,7 +126,7 @@ void QXLayerJsonPreload::queueRequest(std::unique_ptr<PreloadInfo> request) {
 
 size_t QXLayerJsonPreload::getWaitingResultCount() const {
     std::lock_guard lock(_resultMutex);
-    return _results.size();
+    return _results.size() + _frameResults.size();
 }
 
 // ---------------------------------------------------------------- workers
@@ -181,10 +190,10 @@ void QXLayerJsonPreload::onCheckPreloadTimer(float) {
     std::unique_ptr<PreloadJsonResourceInfo> result;
     {
         std::lock_guard lock(_resultMutex);
-        auto next = _results.find(_nextResult);
-        if (next == _results.end()) return;
+        auto next = _frameResults.find(_nextResult);
+        if (next == _frameResults.end()) return;
         result = std::move(next->second);
-        _results.erase(next);
+        _frameResults.erase(next);
         ++_nextResult;
     }
     requestNestedLayouts(*result);

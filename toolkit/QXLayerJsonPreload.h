@@ -98,8 +98,9 @@ public:
     // Thread-safe. Results the workers have handed back and the main thread has not yet taken.
     size_t getWaitingResultCount() const;
     // Main thread. Blocks until the workers have handed back every queued request. Results are
-    // taken in the order of their requests, so a run that waits for the workers before each frame
-    // gets the same frames whatever the threads' timing (replays).
+    // taken in the order of their requests, and only those handed back before the frame began, so
+    // a run that waits for the workers before each frame gets the same frames whatever the
+    // threads' timing (replays).
     void waitForWorkers();
 
     // Thread-safe scanners, as the workers run them. parseLayoutFile reads a layout of either
@@ -138,7 +139,12 @@ private:
     // By request order; the main thread takes the next one only.
     std::map<uint64_t, std::unique_ptr<PreloadJsonResourceInfo>> _results;  // guarded by _resultMutex
     mutable std::mutex _resultMutex;
+    // What the workers had handed back when the frame began, by request order; guarded by
+    // _resultMutex, taken by the main thread.
+    std::map<uint64_t, std::unique_ptr<PreloadJsonResourceInfo>> _frameResults;
     uint64_t _nextResult = 0;  // main thread
+    int _frameService = -1;
+    void takeHandedBackResults();
 
     std::thread _workers[2];
 

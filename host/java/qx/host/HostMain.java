@@ -171,7 +171,7 @@ public final class HostMain {
     }
 
     // Peak and present resident memory of the process, and the engine objects alive.
-    private static void report(String when) {
+    static void report(String when) {
         long peak = -1, resident = -1;
         try {
             for (String line : Files.readAllLines(Path.of("/proc/self/status"))) {

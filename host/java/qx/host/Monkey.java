@@ -17,6 +17,8 @@ import qx.utils.QXUtils;
  */
 final class Monkey {
     static final double SOFT_LOCK_SECONDS = 20;
+    // Steps between the memory lines of a long run.
+    static final int PROGRESS_EVERY = 5000;
 
     /** A soft lock, with what was on show. */
     static final class SoftLock extends Exception {
@@ -101,6 +103,7 @@ final class Monkey {
 
     private void plan(int r) {
         ++stepsTaken;
+        if (stepsTaken % PROGRESS_EVERY == 0) HostMain.report("monkey step " + stepsTaken + ", refresh " + r);
         int roll = random.nextInt(100);
         float[] target = randomTarget();
         if (roll < 45 && target != null) {
