@@ -39,9 +39,9 @@ protected:
     // The game entered at the step, once its tool has arrived on the tray (the zoom first at 0).
     CatGame* enterAt(int step = 0) {
         if (!engineScene) {
-            // A frame of a quarter of the design size: the game sees the same design space, and a frame
-            // draws a sixteenth of the pixels.
-            makeView(340.75f, 192, 1363, 768, true);
+            // A frame of an eighth of the design size: the game sees the same design space, and a frame
+            // draws a sixty-fourth of the pixels.
+            makeView(170.375f, 96, 1363, 768, true);
             engineScene = runEmptyScene();
         }
         game = CatGame::create();
