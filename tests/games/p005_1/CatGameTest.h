@@ -9,7 +9,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/app/Director.h"
 #include "engine/base/Log.h"
+#include "engine/platform/GLView.h"
 #include "foundation/TipArrowSprite.h"
 #include "games/care/P005_1.h"
 #include "screens/base/SceneBaseTestSupport.h"
@@ -36,6 +38,14 @@ public:
 
 class CatGameTest : public scene_base_test::SceneBaseTest {
 protected:
+    void TearDown() override {
+        // A test may end with the finger down; the window does not free a touch still held.
+        if (!IsSkipped()) {
+            if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView()) view->cancelAllTouches();
+        }
+        SceneBaseTest::TearDown();
+    }
+
     // The game entered at the step, once its tool has arrived on the tray (the zoom first at 0).
     CatGame* enterAt(int step = 0) {
         if (!engineScene) {
