@@ -50,6 +50,8 @@ bool StandInScene::init(int gameNumber) {
     addChild(engine::LayerColor::create(kBackground, window.width, window.height), -1);
     addTitle("stand-in: " + Common::getGameName(gameNumber), Vec2(window.width / 2, window.height - 80), 48);
     addTitle("tap to finish", Vec2(window.width / 2, window.height / 2), 36);
+    // What session scripts tap to finish the game ("tap standIn").
+    setName("standIn");
     // Finished as a treatment is: the map pays its hearts and sends the patient home.
     setOnClick([finished = false](engine::Node*, QXTouchEvent*) mutable {
         if (finished) return;

@@ -216,6 +216,15 @@ private:
     const Line& take() { return _lines[_next++]; }
     bool childAhead(int indent) const { return _next < _lines.size() && _lines[_next].indent > indent; }
 
+    // The first node of that name among the nodes and their children, depth first.
+    static Node* findNode(std::vector<Node>& nodes, const std::string& name) {
+        for (Node& node : nodes) {
+            if (node.name == name) return &node;
+            if (Node* found = findNode(node.children, name)) return found;
+        }
+        return nullptr;
+    }
+
     static void needTokens(const Line& line, size_t count, const char* form) {
         if (line.tokens.size() < count) fail(line.where, std::string("expected: ") + form);
     }
@@ -229,6 +238,16 @@ private:
             if (kind == "animation") {
                 if (!layout) fail(line.where, "timeline animations belong to a layout");
                 readAnimation(line, *layout);
+                continue;
+            }
+            if (kind == "in") {
+                // More options and children for a node written earlier (a template's, mostly).
+                needTokens(line, 2, "in NAME [options]");
+                Node* node = findNode(into, line.tokens[1]);
+                if (!node) fail(line.where, "no node \"" + line.tokens[1] + "\" before this line");
+                const Options more = parseOptions(line, 2);
+                for (const auto& [key, args] : more.all()) node->options.set(key, args);
+                if (childAhead(indent)) readNodes(indent + 2, node->children, layout);
                 continue;
             }
             if (kind == "use") {
