@@ -593,3 +593,42 @@ TEST_F(EventDispatcherTest, TheBackKeyReachesTheTopmostToolbarFirstWhichMayStopI
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- what a player program asks
+
+TEST_F(EventDispatcherTest, TouchTargetsAreTheNodesATouchWouldBeOfferedToTopmostFirst) {
+    Node* bottom = addNode(scene);
+    Node* top = addNode(scene);
+    Node* disabled = addNode(scene);
+    Node* paused = addNode(scene);
+    Node* offStage = Node::create();
+    oneByOne("bottom", bottom, 0, false, false);
+    allAtOnce("top", top);
+    oneByOne("top2", top, 0, false, false);  // a second listener: the node is listed once
+    oneByOne("disabled", disabled, 0, true, true)->setEnabled(false);
+    oneByOne("paused", paused, 0, true, true);
+    dispatcher->pauseEventListenersForTarget(paused);
+    oneByOne("offStage", offStage, 0, true, true);
+    oneByOne("fixed", nullptr, -5, true, false);  // no node: not a touch target
+    // One-by-one listeners' nodes first, topmost first, then the all-at-once ones'.
+    EXPECT_EQ(dispatcher->getTouchTargets(), (std::vector<Node*>{top, bottom}));
+}
+
+TEST_F(EventDispatcherTest, OnlyTouchNodesThatTakeAFingerCountAsClaims) {
+    Node* refusing = addNode(scene);
+    Node* taking = addNode(scene, 1);
+    oneByOne("refusing", refusing, 0, false, false);
+    oneByOne("fixed", nullptr, -5, true, false);  // a claim, but not a touch node's
+    const uint64_t before = dispatcher->getSceneGraphTouchClaims();
+    send(Code::BEGAN, {touch(1)});
+    EXPECT_EQ(dispatcher->getSceneGraphTouchClaims(), before);
+    oneByOne("taking", taking, 0, true, false);
+    allAtOnce("all", addNode(scene));
+    send(Code::BEGAN, {touch(2), touch(3)});
+    // Two fingers taken by the one-by-one node, both then handed to the all-at-once node.
+    EXPECT_EQ(dispatcher->getSceneGraphTouchClaims(), before + 4);
+}
+
+}  // namespace
