@@ -131,7 +131,15 @@ TEST_F(RabbitStepTest, SprayingAnEarWithoutAGermMakesSmokeAndAGermOutsideTheEars
 
 TEST_F(RabbitStepTest, TwoBandagesInTheAirTheLidClosesAfterTheLastLandingAndTheBinLeavesAfterTheSecond) {
     enterGame(2);
-    playToBandages();
+    stepSeconds(1.5f);  // zoomed, the bin still on its way
+    Finger early;
+    early.down(centreOf(game->_bandageL));
+    stepFrames(1);
+    early.moveTo(centreOf(game->getTrash()), 3);
+    early.up();
+    EXPECT_TRUE(game->_bandageL->isVisible()) << "refused until the bin has arrived";
+    EXPECT_EQ(game->getTrashPending(), 0);
+    stepSeconds(0.7f);
     QXLayer* bin = game->getTrash();
     const float binUp = bin->getPositionY();
     Finger first(0), second(1);
@@ -163,6 +171,35 @@ TEST_F(RabbitStepTest, TwoBandagesInTheAirTheLidClosesAfterTheLastLandingAndTheB
     EXPECT_EQ(plays("Common:trashDrop"), 2u);
     stepSeconds(1.5f);
     EXPECT_EQ(game->_step, 2);
+}
+
+TEST_F(RabbitStepTest, ABottleReleasedWithGermsLeftGoesBackToTheTrayAndIsTakenAgain) {
+    enterGame(6);
+    jumpToStep(2);
+    const Vec2 onTray = game->_sprayBottle->getPosition();
+    Node* clone = game->sprayClone();
+    Finger finger;
+    finger.down(centreOf(game->_sprayBottle));
+    stepFrames(8);
+    EXPECT_FALSE(game->_sprayBottle->isVisible());
+    EXPECT_TRUE(clone->isVisible()) << "what the player holds is the clone";
+    QXSkeletonAnimation* germ = game->_germs[0];
+    finger.bringOnto(game->getTouchNode(), centreOf(germ));
+    finger.holdOn(game->getTouchNode(), [germ] { return centreOf(germ); }, 20);
+    finger.up();
+    EXPECT_FALSE(game->isSpraying());
+    EXPECT_FALSE(game->_sprayBottle->isEnabled());
+    stepSeconds(0.95f);  // faded out (0.3 s), back, shown again (0.57 s)
+    EXPECT_EQ(game->_sprayBottle->getPosition(), onTray);
+    EXPECT_TRUE(game->_sprayBottle->isVisible());
+    EXPECT_TRUE(game->_sprayBottle->isEnabled());
+    EXPECT_FALSE(clone->isVisible());
+    EXPECT_EQ(game->_step, 2);
+    finger.down(centreOf(game->_sprayBottle));
+    stepFrames(8);
+    EXPECT_TRUE(clone->isVisible());
+    EXPECT_EQ(plays("Common:itemGrab"), 2u);
+    finger.up();
 }
 
 TEST_F(RabbitStepTest, TheTrayLeavesOnlyOnTheReleaseAfterTheLastGerm) {
