@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../screens/base/SceneBaseTestSupport.h"
+#include "engine/app/Director.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Touch.h"
 #include "engine/skeleton/Bone.h"
@@ -132,6 +133,14 @@ protected:
             // The design resolution on a quarter-size window: the game sees the same points,
             // and a frame costs a sixteenth of the pixels.
             makeView(341, 192, 1363, 768);
+            // Frames are visited; one in drawEvery is drawn as well (none when 0).
+            engine::Director* director = engine::Director::getInstance();
+            _drawService = director->addFrameService([this, director](float) {
+                const bool draw = drawEvery > 0 && director->getTotalFrames() % drawEvery == 0;
+                director->setSceneDrawer(draw ? std::function<void(engine::Scene*)>() : [](engine::Scene* scene) {
+                    scene->visit(nullptr, engine::Mat4::IDENTITY, 0);
+                });
+            });
             engineScene = runEmptyScene();
         }
         engine::Random::seed(seed);
@@ -178,6 +187,15 @@ protected:
         finger.bringOnto(pad, centreOf(dirt));
         finger.holdOn(pad, [dirt] { return centreOf(dirt); }, frames);
     }
+    // Takes the ear-drop bottle (when it is not held yet) and keeps its probe on the ear.
+    void holdDropsOver(Finger& finger, QXSprite* ear, int frames, bool grab) {
+        if (grab) {
+            finger.down(centreOf(game->_earDropBottle));
+            stepFrames(8);
+        }
+        finger.bringOnto(game->getTouchNode(), centreOf(ear));
+        finger.holdOn(game->getTouchNode(), [ear] { return centreOf(ear); }, frames);
+    }
     void playToCotton() {
         playToBandages();
         throwBandages();
@@ -198,7 +216,20 @@ protected:
         stepSeconds(2.2f);
     }
 
+    void TearDown() override {
+        if (!IsSkipped() && _drawService >= 0) {
+            engine::Director::getInstance()->removeFrameService(_drawService);
+            engine::Director::getInstance()->setSceneDrawer(nullptr);
+        }
+        SceneBaseTest::TearDown();
+    }
+
+    // The scripted play draws some of its frames; the step tests only run them.
+    int drawEvery = 0;
     RabbitEarScene* game = nullptr;
+
+private:
+    int _drawService = -1;
 };
 
 }  // namespace rabbit_ear_test

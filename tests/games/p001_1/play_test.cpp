@@ -1,6 +1,6 @@
 // The rabbit's ear game played through by dragging each tool onto its target: bandages into the
 // bin, every germ sprayed, a pad chosen and both ears wiped, drops into both ears, the happy end
-// and the report card, with no missing asset on the way.
+// and the report card, with no missing asset on the way (one frame in four drawn).
 #include "RabbitEarTest.h"
 
 using namespace rabbit_ear_test;
@@ -8,6 +8,7 @@ using namespace rabbit_ear_test;
 namespace {
 
 TEST_F(RabbitEarTest, EveryStepPlayedByDraggingToolsOntoTargetsEndsWithTheReportCard) {
+    drawEvery = 4;
     enterGame(7);
     EXPECT_EQ(game->getGameNumber(), 1);
     EXPECT_EQ(game->getAnimalSkeleton()->getAnimationName(0), "aniSadidle2");
@@ -45,12 +46,8 @@ TEST_F(RabbitEarTest, EveryStepPlayedByDraggingToolsOntoTargetsEndsWithTheReport
     stepSeconds(2.2f);
     ASSERT_EQ(game->_step, 4);
 
-    finger.down(centreOf(game->_earDropBottle));
-    stepFrames(8);
-    for (QXSprite* ear : {game->_goodEarL, game->_goodEarR}) {
-        finger.bringOnto(game->getTouchNode(), centreOf(ear));
-        finger.holdOn(game->getTouchNode(), [ear] { return centreOf(ear); }, 210);
-    }
+    holdDropsOver(finger, game->_goodEarL, 210, true);
+    holdDropsOver(finger, game->_goodEarR, 210, false);
     EXPECT_EQ(game->_earsHealed, 2);
     EXPECT_EQ(game->_earDropsL, 4);
     EXPECT_EQ(game->_earDropsR, 4);

@@ -286,11 +286,8 @@ TEST_F(RabbitStepTest, TheFifthDropOnAnEarCountsOnlyWithTheOtherEarUnderTheProbe
     enterGame(1);
     jumpToStep(4);
     Finger finger;
-    finger.down(centreOf(game->_earDropBottle));
-    stepFrames(8);
     QXSprite* left = game->_goodEarL;
-    finger.bringOnto(game->getTouchNode(), centreOf(left));
-    finger.holdOn(game->getTouchNode(), [left] { return centreOf(left); }, 120);  // 6 drops
+    holdDropsOver(finger, left, 120, true);  // 6 drops
     EXPECT_EQ(game->_earDropsL, 4);
     EXPECT_EQ(game->_earDropsR, 0) << "drops beyond the fourth on the left ear alone are lost";
     EXPECT_NEAR(game->_earTargetScaleL, 0.87f, 1e-5f);
@@ -309,11 +306,7 @@ TEST_F(RabbitStepTest, AnEarKeepsShrinkingAfterTheReleaseWithTheProbeStillOverIt
     enterGame(1);
     jumpToStep(4);
     Finger finger;
-    finger.down(centreOf(game->_earDropBottle));
-    stepFrames(8);
-    QXSprite* right = game->_goodEarR;
-    finger.bringOnto(game->getTouchNode(), centreOf(right));
-    finger.holdOn(game->getTouchNode(), [right] { return centreOf(right); }, 45);  // two drops or more
+    holdDropsOver(finger, game->_goodEarR, 45, true);  // two drops or more
     ASSERT_GE(game->_earDropsR, 2);
     finger.up();
     EXPECT_TRUE(game->_bottleOverEarR);
