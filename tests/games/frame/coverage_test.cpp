@@ -114,6 +114,10 @@ TEST_F(FrameTest, ErasingNinetyPercentIsDoneAndEightyNineIsNot) {
         EXPECT_NEAR(surface.coveredShare(remaining), c.share, 1e-6);
         EXPECT_EQ(surface.checkDone(), c.done);
         EXPECT_EQ(surface.isDone(), c.done);
+        // Once done, a test reads nothing back and reports nothing new; before, each test reads.
+        const int readBacks = surface.getReadBackCount();
+        EXPECT_FALSE(surface.checkDone());
+        EXPECT_EQ(surface.getReadBackCount(), readBacks + (c.done ? 0 : 1));
         game->removeFromParent();
     }
 }
