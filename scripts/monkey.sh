@@ -6,6 +6,7 @@
 #   (defaults: 2000 steps, seed 1, release, out/monkey, 320x160)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 steps=${1:-2000}
 seed=${2:-1}
 flavour=${3:-release}

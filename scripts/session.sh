@@ -8,6 +8,7 @@
 #   (defaults: build, out/session, 540x270; small frames keep CI short, the main job plays 2160x1080)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 build=${1:-build}
 out=${2:-out/session}
 size=${3:-540x270}

@@ -121,6 +121,12 @@ std::string storedValue(const std::string& key, bool* exists) {
     return *exists ? a : std::string();
 }
 
+void storeValue(const std::string& key, const std::string& value) {
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    store->setStringForKey(key.c_str(), value);
+    store->flush();
+}
+
 void recordSounds() {
     static bool s_recording = false;
     if (s_recording) return;

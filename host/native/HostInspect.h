@@ -39,6 +39,10 @@ bool isSwitching();
 // The stored value of a key as text; *exists false (and "") when the store has no such key.
 std::string storedValue(const std::string& key, bool* exists);
 
+// Stores the text under the key and flushes the store: a session that needs a state the days it
+// plays cannot reach (hearts enough for a gift) sets it, as a saved game would hold it.
+void storeValue(const std::string& key, const std::string& value);
+
 // From the first call on, the keys the keyed sound player plays are remembered. True when the key
 // was played since the last call for it (or since recording started).
 void recordSounds();

@@ -97,6 +97,10 @@ JNIEXPORT jstring JNICALL Java_qx_host_ClinicNative_nativeStoredValue(JNIEnv* en
     return exists ? env->NewStringUTF(value.c_str()) : nullptr;
 }
 
+JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeStoreValue(JNIEnv* env, jclass, jstring key, jstring value) {
+    host::storeValue(JniHelper::getString(env, key), JniHelper::getString(env, value));
+}
+
 JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeRecordSounds(JNIEnv*, jclass) { host::recordSounds(); }
 
 JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeTakeSoundPlayed(JNIEnv* env, jclass, jstring key) {

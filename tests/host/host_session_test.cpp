@@ -24,17 +24,6 @@ std::vector<std::string> hashes(const std::string& output) {
     return found;
 }
 
-// PNG width and height from the IHDR chunk.
-std::pair<uint32_t, uint32_t> pngSize(const std::string& png) {
-    auto word = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(png[at + i]);
-        return v;
-    };
-    if (png.size() < 24 || png.substr(12, 4) != "IHDR") return {0, 0};
-    return {word(16), word(20)};
-}
-
 TEST_F(HostEndToEnd, ScriptErrorsNameTheFileAndLine) {
     struct Case {
         const char* script;
@@ -157,7 +146,7 @@ TEST_F(HostEndToEnd, TheContactSheetHasACaptionedCellPerScreenshot) {
         << run.output;
     // Five shots, four to a row: two rows of 384-pixel cells (216 high for 16:9) with a 26-pixel
     // caption, 12 pixels apart and around.
-    EXPECT_EQ(pngSize(readFile(sheet)), std::make_pair(12u + 4u * (384u + 12u), 12u + 2u * (216u + 26u + 12u)));
+    EXPECT_EQ(host_testing::pngSize(readFile(sheet)), std::make_pair(12u + 4u * (384u + 12u), 12u + 2u * (216u + 26u + 12u)));
 }
 
 }  // namespace

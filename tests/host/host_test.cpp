@@ -56,16 +56,8 @@ TEST_F(HostEndToEnd, RunsAScriptAndExitsCleanly) {
     const std::string png = readFile(shot);
     ASSERT_GE(png.size(), 24u) << "no screenshot at " << shot;
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    // The IHDR chunk's width and height, big-endian: the frame's 1280 x 720.
-    auto word = [&](size_t at) {
-        return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
-               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
-               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
-               static_cast<unsigned char>(png[at + 3]);
-    };
-    EXPECT_EQ(png.substr(12, 4), "IHDR");
-    EXPECT_EQ(word(16), 1280u);
-    EXPECT_EQ(word(20), 720u);
+    // The frame's 1280 x 720.
+    EXPECT_EQ(host_testing::pngSize(png), std::make_pair(1280u, 720u));
 }
 
 TEST_F(HostEndToEnd, EndsWhenTheJavaSideReportsQuit) {

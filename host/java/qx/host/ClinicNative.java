@@ -38,6 +38,8 @@ final class ClinicNative {
     static native boolean nativeIsSwitching();
     /** The stored text of a key; null when the store has no such key. */
     static native String nativeStoredValue(String key);
+    /** Stores the text under the key and flushes the store. */
+    static native void nativeStoreValue(String key, String value);
     /** Starts remembering the keys the sound player plays. */
     static native void nativeRecordSounds();
     /** The key was played since the last call for it (or since recording started). */

@@ -169,6 +169,10 @@ final class HostScript {
             case "include":
                 if (a.length != 1) throw new ParseException(where + "expected \"include FILE\"");
                 break;
+            case "set":
+                if (a.length < 3 || !a[0].equals("key")) throw new ParseException(where + "expected \"set key KEY VALUE\"");
+                rest = restAfter(text, first + 3);
+                break;
             case "goto":
                 if (a.length != 1) throw new ParseException(where + "expected \"goto N\"");
                 number(a[0], where);

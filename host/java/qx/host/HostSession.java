@@ -85,6 +85,9 @@ final class HostSession {
             case "report":
                 QXUtils.postReport(Integer.parseInt(a[0]), c.rest, Integer.parseInt(a[1]));
                 return true;
+            case "set":
+                ClinicNative.nativeStoreValue(a[1], c.rest);
+                return true;
             case "goto":
                 if (!ClinicNative.nativeGotoScene(Integer.parseInt(a[0]))) throw new Failure("no scene " + a[0]);
                 return true;

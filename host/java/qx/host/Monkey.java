@@ -168,7 +168,7 @@ final class Monkey {
             at(r, () -> QXUtils.postReport(report[0], "", report[1]));
         } else {
             // A pause: animations run out, timers fire.
-            at(r + 1 + random.nextInt(60), () -> {});
+            at(r + 1 + random.nextInt(30), () -> {});
         }
         // Every step ends with a few frames of its own.
         int last = due.isEmpty() ? r : due.peekLast().refresh;
