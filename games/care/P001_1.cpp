@@ -53,6 +53,20 @@ bool touches(Node* area, Node* probe) { return GameUtils::isNodeIntersectOtherNo
 
 // ---------------------------------------------------------------- set-up
 
+P001_1::~P001_1() {
+    // The layout's nodes are still there: a tool held with its clone (a bandage in the hand, the
+    // spray bottle all along) would keep both alive.
+    for (Node* tool : {static_cast<Node*>(_bandageL), static_cast<Node*>(_bandageR), static_cast<Node*>(_sprayBottle)})
+        releaseClone(tool);
+}
+
+void P001_1::releaseClone(Node* tool) {
+    QXBase* base = QXBase::convertToQXBase(tool);
+    if (!base || !base->getUserRef()) return;
+    if (QXBase* clone = QXBase::convertToQXBase(static_cast<Node*>(base->getUserRef()))) clone->followNode(nullptr);
+    base->setUserRef(nullptr);
+}
+
 void P001_1::initTools() {
     initGoodEar();
     initBandage();
@@ -304,8 +318,7 @@ void P001_1::onBandageTouchEnded(Node* node, QXTouchEvent*) {
     if (!clone) return;
     // Every release throws: the clone flies into the bin.
     engine::RefPtr<Node> keep(clone);
-    if (QXBase* flying = QXBase::convertToQXBase(clone)) flying->followNode(nullptr);
-    bandage->setUserRef(nullptr);
+    releaseClone(node);
     throwToTrash(clone, [this] { onBandageLanded(); }, 0.3f);
 }
 

@@ -47,6 +47,7 @@ public:
     static engine::Node* createSceneNode(void* data) { return createTreatmentScene<P001_1>(data); }
     static void asyncLoadSceneResource() { preloadLayout(kInfo.layoutFile); }
     const TreatmentGameInfo& gameInfo() const override { return kInfo; }
+    ~P001_1() override;
 
     // ---------------------------------------------------------------- touch triads
     bool onBandageTouchAble(engine::Node* node, QXTouchEvent* event);
@@ -112,6 +113,9 @@ protected:
     QXSprite* makeCottonSprite(const std::string& file, const engine::Vec2& at);
     // The spray bottle's visible clone (the bottle's user object).
     engine::Node* sprayClone() const;
+    // A tool and its clone hold each other (its user object, the clone's followed node): the
+    // clone stops following and the tool lets it go.
+    static void releaseClone(engine::Node* tool);
     int germsCount() const { return static_cast<int>(_germs.size()); }
 
     // ---------------------------------------------------------------- fields

@@ -344,3 +344,23 @@ TEST_F(RabbitStepTest, ANewPadIsRefusedWhileTheOldOneFades) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RabbitStepTest, LeavingWithABandageInTheHandFreesTheToolsThatHoldAClone) {
+    enterGame(1);
+    playToBandages();
+    Finger finger;
+    finger.down(centreOf(game->_bandageL));
+    stepFrames(2);
+    ASSERT_NE(game->_bandageL->getUserRef(), nullptr) << "the bandage holds its clone";
+    engine::RefPtr<Node> bandage(game->_bandageL), bottle(game->_sprayBottle);
+    game->removeFromParent();
+    game = nullptr;
+    stepFrames(1);
+    EXPECT_EQ(bandage->getReferenceCount(), 1u) << "only this test holds the bandage";
+    EXPECT_EQ(bottle->getReferenceCount(), 1u) << "only this test holds the spray bottle";
+    finger.up();
+}
+
+}  // namespace
