@@ -241,13 +241,20 @@ private:
                 continue;
             }
             if (kind == "in") {
-                // More options and children for a node written earlier (a template's, mostly).
+                // More options and children for a node written earlier (a template's, mostly);
+                // a series ("in select%02d count 9") adds to each node of the series.
                 needTokens(line, 2, "in NAME [options]");
-                Node* node = findNode(into, line.tokens[1]);
-                if (!node) fail(line.where, "no node \"" + line.tokens[1] + "\" before this line");
-                const Options more = parseOptions(line, 2);
-                for (const auto& [key, args] : more.all()) node->options.set(key, args);
-                if (childAhead(indent)) readNodes(indent + 2, node->children, layout);
+                Node more;
+                more.name = line.tokens[1];
+                more.options = parseOptions(line, 2);
+                more.where = line.where;
+                if (childAhead(indent)) readNodes(indent + 2, more.children, layout);
+                for (Node& one : expandSeries(more)) {
+                    Node* node = findNode(into, one.name);
+                    if (!node) fail(line.where, "no node \"" + one.name + "\" before this line");
+                    for (const auto& [key, args] : one.options.all()) node->options.set(key, args);
+                    for (Node& child : one.children) node->children.push_back(std::move(child));
+                }
                 continue;
             }
             if (kind == "use") {
