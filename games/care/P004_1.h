@@ -1,0 +1,183 @@
+#pragma once
+// The dog's teeth game (game 7). The dog sits with a swollen cheek; a tap on it zooms in and opens
+// the mouth, and the player works through nine steps:
+//
+//   0  the dog waits, sad, with a hint at the cheek        until the cheek is tapped
+//   1  four germs on the gums                               each pulled 50 points off, it bursts
+//   2  toothbrush: 26 plaque spots                          plaque left <= 10 %, brush released
+//   3  water pick: 4 or 5 black teeth                       blackness left <= 10 %, pick released
+//   4  syringe                                              dropped on the mouth and settled
+//   5  its plunger                                          pushed 110 points left
+//   6  the bad tooth, the bin comes up                      pulled 20 points down, thrown away
+//   7  nine new teeth                                       one tapped
+//   8  the mouth closes on the new tooth                    happy end, then the report card
+//
+// Unlike the other games the entry hook starts no step: the cheek tap does. Brushing and rinsing
+// run in the per-frame update while their tool is held.
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "screens/PBase.h"
+
+namespace engine {
+class Node;
+class ParticleSystemQuad;
+class Touch;
+}  // namespace engine
+class QXBase;
+class QXLayer;
+class QXSkeletonAnimation;
+class QXSprite;
+class QXTouchEvent;
+class TipArrowSprite;
+
+class P004_1 : public PBase {
+public:
+    static constexpr const char* kLayoutFile = "game/json/p004_dog_game01.json";
+    static constexpr int kGermCount = 4;
+    static constexpr int kPlaqueCount = 26;
+    static constexpr int kBlackToothCount = 19;
+    static constexpr int kNewToothCount = 9;
+    // For black tooth k (0 .. 18), the dog's plaque slot that belongs to it (1 .. 26).
+    static constexpr int kBlackToothPlaque[kBlackToothCount] = {21, 10, 3, 8, 22, 6, 7, 9, 4, 2,
+                                                                23, 16, 24, 15, 17, 19, 20, 5, 18};
+    // The eleven inner-mouth nodes, shown only while the mouth is open.
+    static const std::vector<std::string>& mouthesName();
+
+    static engine::Node* createSceneNode(void* data);
+    static void asyncLoadSceneResource();
+
+    int getGameNumber() override;
+    bool init() override;
+    void initSceneJson(const std::string& file) override;
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+    void onSnapshotBefore() override;
+    void onSnapshotAfter() override;
+    void update(float dt) override;
+
+    void nextStep();
+
+    // ---- read-outs for tests and tools
+    int getStep() const { return _step; }
+    const std::vector<int>& getBlackIndices() const { return _blackIndices; }
+    int getGermsRemoved() const { return _germsRemoved; }
+    int getDirtCleaned() const { return _dirtCleaned; }
+    int getBlackCleaned() const { return _blackCleaned; }
+    bool isToothOut() const { return _toothOut; }
+
+protected:
+    // ---- set-up, in the order of creation
+    void initPlate();
+    void initVirus();
+    void initBrush();
+    void initWash();
+    void initWorkDrum();
+    void initBadTooth();
+    void initNewToothLayer();
+
+    // ---- the dog
+    void playAniDogSadAction(float delay);
+    void playDogPainAni();
+    void playDogIdleAni();
+    void setMousevisible(bool visible);
+    // Empties the plaque slots of every tooth not chosen black for this play.
+    void setUpPlaque();
+
+    // ---- step 0 and 1: the cheek and the germs
+    void onPustulesClicked(engine::Node* node, QXTouchEvent* event);
+    void showVirus();
+    bool onVirusTouchAble(engine::Node* node, QXTouchEvent* event);
+    bool onVirusWillMoveTo(engine::Node* node, QXTouchEvent* event);
+    void onVirusTouchEnded(engine::Node* node, QXTouchEvent* event);
+    void addVirusAddtion(QXSkeletonAnimation* germ);
+
+    // ---- step 2 and 3: brush and water pick
+    bool onBrushTouchAble(engine::Node* node, QXTouchEvent* event);
+    bool onBrushWillMoveTo(engine::Node* node, QXTouchEvent* event);
+    void onBrushTouchEnded(engine::Node* node, QXTouchEvent* event);
+    void finishBrush();
+    bool onWashTouchAble(engine::Node* node, QXTouchEvent* event);
+    bool onWashWillMoveTo(engine::Node* node, QXTouchEvent* event);
+    void onWashTouchEnded(engine::Node* node, QXTouchEvent* event);
+    void finishWash();
+    void brushTeeth(float dt);
+    void rinseTeeth(float dt);
+    void makeBubble(engine::Node* parent);
+
+    // ---- step 4 .. 8: syringe, plunger, bad tooth, new tooth, the end
+    bool onWorkDrumTouchAble(engine::Node* node, QXTouchEvent* event);
+    bool onWorkDrumWillMoveTo(engine::Node* node, QXTouchEvent* event);
+    void onWorkDrumTouchEnded(engine::Node* node, QXTouchEvent* event);
+    bool onPushDrumTouchAble(engine::Node* node, QXTouchEvent* event);
+    bool onPushDrumWillMoveTo(engine::Node* node, QXTouchEvent* event);
+    void onPushDrumTouchEnded(engine::Node* node, QXTouchEvent* event);
+    void playButtonArrowTip(float delay);
+    void stopButtonArrowTip();
+    void startBadTeethTips(float delay);
+    void stopBadTeethTips();
+    bool onBadToothTouchAble(engine::Node* node, QXTouchEvent* event);
+    bool onBadToothWillMoveTo(engine::Node* node, QXTouchEvent* event);
+    void onBadToothTouchEnded(engine::Node* node, QXTouchEvent* event);
+    void onTrashLayerClicked(engine::Node* node, QXTouchEvent* event);
+    bool onNewToothTouchAble(engine::Node* node, QXTouchEvent* event);
+    bool onNewToothWillMoveTo(engine::Node* node, QXTouchEvent* event);
+    void onNewToothTouchEnded(engine::Node* node, QXTouchEvent* event);
+
+    // ---- small helpers
+    // Praise: both voices and the mouth's sparkle.
+    void praise();
+    // A held tool that missed: it fades, goes back to its place on the tray and shows itself
+    // again; then its touch slot is free.
+    void returnTool(QXLayer* tool, QXLayer* item, bool withScale);
+    void setLidOpen(bool open);
+    // The touch location in the node's parent space.
+    static engine::Vec2 touchInParent(engine::Node* node, engine::Touch* touch);
+    // 3 to 5 seconds, for the sighs and the tooth's wobble.
+    static float randomPause();
+
+    QXSkeletonAnimation* _animalSkeleton = nullptr;
+    QXSprite* _pustules = nullptr;
+    QXSkeletonAnimation* _tipsSkeleton = nullptr;
+    QXLayer* _faceArea = nullptr;
+    bool _germPulled = false;
+    engine::Vec2 _germGrabOffset;
+    int _germsRemoved = 0;
+    std::vector<QXSkeletonAnimation*> _germs;
+    std::vector<engine::Node*> _mouthNodes;
+    QXLayer* _plate = nullptr;
+    engine::Node* _touchNode = nullptr;
+    float _bubbleTime = 0;
+    QXLayer* _brush = nullptr;
+    std::vector<QXSprite*> _dirtSprites;
+    std::vector<QXLayer*> _dirtAreas;
+    int _dirtCleaned = 0;
+    bool _isInPain = false;
+    QXLayer* _waterPick = nullptr;
+    std::vector<QXSprite*> _blackTeeth;
+    std::vector<QXLayer*> _blackAreas;
+    std::vector<int> _blackIndices;
+    bool _isRinsing = false;
+    QXLayer* _blackTeethLayer = nullptr;
+    engine::ParticleSystemQuad* _blackParticle = nullptr;
+    int _blackCleaned = 0;
+    QXLayer* _syringe = nullptr;
+    QXSprite* _syringeTip = nullptr;
+    engine::Vec2 _lastTouch;
+    QXSprite* _plunger = nullptr;
+    QXSprite* _syringeLiquid = nullptr;
+    TipArrowSprite* _tipArrow = nullptr;
+    bool _toothOut = false;
+    QXSkeletonAnimation* _badTooth = nullptr;
+    QXLayer* _trash = nullptr;
+    QXSprite* _trashFront = nullptr;
+    QXSprite* _trashFrontOpen = nullptr;
+    bool _trashBusy = false;
+    bool _newToothPicked = false;
+    QXLayer* _diyFrame = nullptr;
+    QXSprite* _newTooth = nullptr;
+    int _step = 0;
+    std::vector<QXBase*> _choiceItems;
+};

@@ -1,0 +1,86 @@
+// The dog's teeth game played through by touches, from the cheek to the report card.
+#include <gtest/gtest.h>
+
+#include "DogTeethTestSupport.h"
+#include "foundation/GameNumber.h"
+
+using namespace dog_teeth_test;
+
+TEST_F(DogTeethTest, PlayedByTouchesFromTheCheekToTheReportCard) {
+    DogTeeth* game = enterGame();
+    ASSERT_NE(game, nullptr);
+    stepSeconds(0.6f);
+    EXPECT_EQ(game->getStep(), 0);  // no step before the cheek is tapped
+
+    // The cheek: zoom, the mouth opens, the germs come.
+    tap(screenOf(game->sub("dogFaceArea")));
+    ASSERT_TRUE(waitForStep(game, 1));
+    stepSeconds(2.0f);
+    for (int i = 0; i < P004_1::kGermCount; ++i) {
+        Node* germ = game->sub(engine::stringFormat("virus%02d", i + 1));
+        // Away from its gum: the upper germs (1 and 4) down, the lower ones up.
+        const float away = (i == 0 || i == 3) ? 70.0f : -70.0f;  // screen y grows downwards
+        const Vec2 from = screenOf(germ);
+        drag(from, from + by(0, away), 10);
+        stepFrames(2);
+    }
+    ASSERT_TRUE(waitForStep(game, 2, 2));
+    EXPECT_EQ(game->getGermsRemoved(), 4);
+
+    // The brush: in on the tray, then held on every plaque spot for 32 frames.
+    stepSeconds(1.2f);
+    ASSERT_TRUE(game->_brush->isVisible());
+    touches.down(0, screenOf(game->_brush));
+    stepFrames(8);
+    for (QXLayer* area : game->_dirtAreas) {
+        touches.move(0, screenOf(area));
+        stepFrames(32);
+    }
+    EXPECT_EQ(game->getDirtCleaned(), P004_1::kPlaqueCount);
+    touches.up(0, screenOf(game->_dirtAreas.back()));
+    stepFrames(1);
+    ASSERT_EQ(game->getStep(), 3);
+
+    // The water pick: held on every black tooth for 100 frames (1.6 s clean it).
+    stepSeconds(2.2f);
+    ASSERT_TRUE(game->_waterPick->isVisible());
+    touches.down(0, screenOf(game->_waterPick));
+    stepFrames(8);
+    for (QXLayer* area : game->_blackAreas) {
+        touches.move(0, screenOf(area));
+        stepFrames(100);
+    }
+    touches.up(0, screenOf(game->_blackAreas.back()));
+    stepFrames(1);
+    ASSERT_EQ(game->getStep(), 4);
+
+    // The syringe, dropped into the mouth, settles; then its plunger goes 110 to the left.
+    stepSeconds(2.2f);
+    ASSERT_TRUE(game->_syringe->isVisible());
+    drag(screenOf(game->_syringe), screenOf(game->sub("mouthArea")), 10);
+    ASSERT_TRUE(waitForStep(game, 5, 2));
+    stepFrames(2);
+    const Vec2 plunger = screenOf(game->_plunger);
+    drag(plunger, plunger + by(-140, 0), 14);
+    EXPECT_EQ(game->getStep(), 6);
+
+    // The bad tooth: the bin comes up; the tooth is pulled out and dropped anywhere.
+    stepSeconds(2.2f);
+    const Vec2 tooth = screenOf(game->_badTooth);
+    drag(tooth, tooth + by(0, 100), 10, false);
+    EXPECT_TRUE(game->isToothOut());
+    touches.move(0, tooth + by(-200, 150));
+    stepFrames(1);
+    touches.up(0, tooth + by(-200, 150));
+    ASSERT_TRUE(waitForStep(game, 7, 2));
+
+    // The new tooth: the frame fades in; the third one is tapped.
+    stepSeconds(1.5f);
+    tap(screenOf(game->_choiceItems[2]->nodeInstance()));
+    ASSERT_TRUE(waitForStep(game, 8, 2));
+
+    // The happy end: the mouth closes on tooth 3, then the report card.
+    stepSeconds(6.0f);
+    EXPECT_EQ(cardsMade, std::vector<int>{GameNumberP004_1});
+    EXPECT_EQ(game->_newTooth->getTag(), 3);
+}
