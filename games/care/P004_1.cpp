@@ -32,7 +32,7 @@ using engine::Vec2;
 
 namespace {
 
-PLoader s_sceneLoader(GameNumberP004_1, &P004_1::createSceneNode, &P004_1::asyncLoadSceneResource);
+PLoader s_sceneLoader(P004_1::kInfo.gameNumber, &P004_1::createSceneNode, &P004_1::asyncLoadSceneResource);
 
 // Track numbers of the dog's animations.
 constexpr int kIdleTrack = 0;
@@ -41,7 +41,7 @@ constexpr int kHappyTrack = 2;
 constexpr int kMouthOpenTrack = 3;
 
 // Action tag of moves and scales that follow the finger (and of the tooth's wobble delay).
-constexpr int kFollowTag = 1;
+constexpr int kFollowTag = TreatmentScene::kFollowActionTag;
 
 constexpr float kGermPullDistance = 50;
 constexpr float kPlungerTravel = 110;
@@ -87,40 +87,17 @@ const std::vector<std::string>& P004_1::mouthesName() {
     return names;
 }
 
-Node* P004_1::createSceneNode(void* data) { return PBase::createScene<P004_1>(data); }
-
-void P004_1::asyncLoadSceneResource() {
-    QXLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, [](const std::string&, void*) {});
-}
-
-int P004_1::getGameNumber() { return GameNumberP004_1; }
-
 // ---------------------------------------------------------------------------------------------
-// Creation
+// Creation (the frame has loaded the layout, set the dog idling and parked the tray)
 
-bool P004_1::init() {
-    if (!PBase::init()) return false;
-    initSceneJson(kLayoutFile);
-    if (!_sceneJson) return false;
-    initPlate();
+void P004_1::initTools() {
     initVirus();
     initBrush();
     initWash();
     initWorkDrum();
     initBadTooth();
     initNewToothLayer();
-    if (Node* sparkle = _sceneJson->getSubNode("particle_mouse")) sparkle->setVisible(false);
-    return true;
-}
-
-void P004_1::initSceneJson(const std::string& file) {
-    PBase::initSceneJson(file);
-    if (_sceneJson) _sceneJson->noClickMoveEffect();
-}
-
-void P004_1::initPlate() {
-    _plate = _sceneJson->getSubLayer("layer_plate");
-    _plate->setPositionX(_visibleRect.getMaxX() + 190);
+    if (Node* sparkle = findNode("particle_mouse")) sparkle->setVisible(false);
 }
 
 void P004_1::initVirus() {
@@ -128,7 +105,7 @@ void P004_1::initVirus() {
     _germPulled = false;
     _germs.clear();
     for (int i = 0; i < kGermCount; ++i) {
-        QXLayer* layer = _sceneJson->getSubLayer(numbered("virus%02d", i + 1));
+        QXLayer* layer = findLayer(numbered("virus%02d", i + 1));
         auto* germ = childNamed<QXSkeletonAnimation>(layer, "ske");
         layer->setTag(i);
         layer->noClickMoveEffect();
@@ -146,21 +123,20 @@ void P004_1::initVirus() {
 
     _mouthNodes.clear();
     for (const std::string& name : mouthesName()) {
-        Node* node = _sceneJson->getSubNode(name);
+        Node* node = findNode(name);
         node->setVisible(false);
         _mouthNodes.push_back(node);
     }
 
-    _animalSkeleton = _sceneJson->getSubSkeleton("ani_dog");
-    _animalSkeleton->playAnimation("aniSadidle", true, kIdleTrack);
+    // The frame found the dog and set it idling.
     _animalSkeleton->setCompleteListener([this](int track, int) {
         if (track == kActionTrack) _animalSkeleton->playAnimation("aniSadidle", true, kIdleTrack);
     });
 
-    _pustules = _sceneJson->getSubSprite("pustules");
+    _pustules = findSprite("pustules");
     _animalSkeleton->bindNodeToBone(_pustules, "hongzhong", Vec2::ZERO, false, 0, false, 1);
 
-    _faceArea = _sceneJson->getSubLayer("dogFaceArea");
+    _faceArea = findLayer("dogFaceArea");
     _faceArea->noClickMoveEffect();
     _faceArea->setOnClick([this](Node* n, QXTouchEvent* e) { onPustulesClicked(n, e); });
 
@@ -170,14 +146,12 @@ void P004_1::initVirus() {
 // ---------------------------------------------------------------------------------------------
 // Stage hooks
 
-void P004_1::onEnter() { PBase::onEnter(); }
-void P004_1::onExit() { PBase::onExit(); }
-void P004_1::onSnapshotBefore() { PBase::onSnapshotBefore(); }
-void P004_1::onSnapshotAfter() { PBase::onSnapshotAfter(); }
+void P004_1::onEnter() { TreatmentScene::onEnter(); }
+void P004_1::onExit() { TreatmentScene::onExit(); }
+void P004_1::onSnapshotBefore() { TreatmentScene::onSnapshotBefore(); }
+void P004_1::onSnapshotAfter() { TreatmentScene::onSnapshotAfter(); }
 
-void P004_1::onEnterTransitionDidFinish() {
-    PBase::onEnterTransitionDidFinish();
-    setEyeBone(_animalSkeleton, "eyel", "eyer", 10);
+void P004_1::startFirstStep() {
     // No step yet: the dog sighs and the hint points at the cheek until the player taps it.
     _tipsSkeleton->setCompleteListener([this](int track, int) {
         if (track != 0) return;
@@ -243,26 +217,16 @@ void P004_1::setUpPlaque() {
     }
 }
 
-void P004_1::praise() {
-    Common::sound.play("Narrator:girl");
-    Common::sound.play("Effect:vary");
-    if (auto* sparkle = dynamic_cast<engine::ParticleSystemQuad*>(_sceneJson->getSubNode("particle_mouse"))) {
-        sparkle->setVisible(true);
-        sparkle->resetSystem();
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // The step machine
 
-void P004_1::nextStep() {
-    if (_isLeaving) return;
-    switch (_step) {
+void P004_1::runStep(int step) {
+    switch (step) {
     case 0: {
         _animalSkeleton->stopAllActions();
         _step = 1;
-        auto* background = _sceneJson->getSubLayer("layer_bg");
-        layerZoomAndMove(background, _sceneJson->getSubNode("nodePlay"), 0.5f, 0, [this] {
+        auto* background = findLayer("layer_bg");
+        layerZoomAndMove(background, findNode("nodePlay"), 0.5f, 0, [this] {
             _animalSkeleton->stopAllAnimation();
             _animalSkeleton->playAnimation("aniMouseopen", false, kMouthOpenTrack);
             Common::sound.play("Dog:dog_02");
@@ -281,36 +245,29 @@ void P004_1::nextStep() {
         showVirus();
         break;
     case 2:
-    case 3: {
-        QXLayer* tool = _step == 2 ? _brush : _waterPick;
-        tool->setVisible(true);
-        tool->setEnabled(false, true);
-        _touchNode = _step == 2 ? tool->getChildByName("touch_node")
-                                : childNamed<Node>(tool->getChildByName("layer_item"), "touch_node");
-        moveInItem(_plate, _plate->getPosition(), Vec2(_visibleRect.getMaxX() - 190, _plate->getPositionY()), 0.5f,
-                   0.5f, [tool] { tool->setEnabled(true, true); }, 0);
+        bringToolOnPlate(_brush);
         break;
-    }
+    case 3:
+        bringToolOnPlate(_waterPick);
+        _touchNode = childNamed<Node>(_waterPick->getChildByName("layer_item"), "touch_node");
+        break;
     case 4:
-        _syringe->setVisible(true);
-        _syringe->setEnabled(false, true);
-        moveInItem(_plate, _plate->getPosition(), Vec2(_visibleRect.getMaxX() - 190, _plate->getPositionY()), 0.5f,
-                   0.5f, [this] { _syringe->setEnabled(true, true); }, 0);
+        bringToolOnPlate(_syringe);
         break;
     case 5:
         playButtonArrowTip(3);
         break;
     case 6:
         _trash->setVisible(true);
-        moveInItem(_trash, _trash->getPosition(), Vec2(_trash->getPositionX(), _visibleRect.getMinY() + 160), 0.5f,
-                   0.5f, [this] {
-                       _badTooth->setEnabled(true, true);
-                       startBadTeethTips(0);
-                   }, 0);
+        trashIn([this] {
+            _badTooth->setEnabled(true, true);
+            startBadTeethTips(0);
+        });
         break;
     case 7:
-        moveOutItem(_trash, _trash->getPosition(), Vec2(_trash->getPositionX(), _visibleRect.getMinY() - 200), 0,
-                    0.5f, [this] {
+        // The bin leaves at once, then the nine teeth fade in.
+        moveOutItem(_trash, _trash->getPosition(), Vec2(_trash->getPositionX(), _visibleRect.getMinY() - kTrashOutOffset),
+                    0, kMoveDuration, [this] {
                         _diyFrame->setEnabled(false, true);
                         Common::sound.play("Common:popup");
                         fadeInItem(_diyFrame, 0.3f, 0.5f, [this] { _diyFrame->setEnabled(true, true); }, 0);
@@ -400,7 +357,7 @@ void P004_1::onVirusTouchEnded(Node* node, QXTouchEvent*) {
         Common::sound.play("P00401:010_1");
         germ->setCompleteListener([this](int, int) {
             if (_germsRemoved > 3 && _step == 1) {
-                praise();
+                praise("particle_mouse");
                 _step = 2;
                 nextStep();
             }
@@ -449,7 +406,7 @@ void P004_1::addVirusAddtion(QXSkeletonAnimation* germ) {
     if (!stretch) {
         stretch = QXSprite::create(numbered("game/p004_dog_game01/virus%02d_color.png", tag + 1), true);
         if (!stretch) return;
-        Node* root = _sceneJson->getSubNode(numbered("virus%02d_add", tag + 1));
+        Node* root = findNode(numbered("virus%02d_add", tag + 1));
         stretch->setAnchorPoint(Vec2(0.5f, 0));
         stretch->setPosition(root->getPosition());
         root->getParent()->addChild(stretch, root->getLocalZOrder());
@@ -470,23 +427,18 @@ void P004_1::initBrush() {
     _isInPain = false;
     _dirtCleaned = 0;
     _bubbleTime = 0;
-    _brush = _sceneJson->getSubLayer("layer_toothbrush");
-    _brush->saveCurrentPosition();
-    _brush->saveCurrentZOrder();
-    _brush->setVisible(false);
-    _brush->noClickMoveEffect();
-    _brush->setOnTouchAble([this](Node* n, QXTouchEvent* e) { return onBrushTouchAble(n, e); });
-    _brush->setOnWillMoveTo([this](Node* n, QXTouchEvent* e) { return onBrushWillMoveTo(n, e); });
-    _brush->setOnTouchEnded([this](Node* n, QXTouchEvent* e) { onBrushTouchEnded(n, e); });
+    _brush = findLayer("layer_toothbrush");
+    prepareTool(_brush, kSavePosition | kSaveZOrder, true);
+    bindTriad(_brush, &P004_1::onBrushTouchAble, &P004_1::onBrushWillMoveTo, &P004_1::onBrushTouchEnded);
     auto* item = childNamed<QXLayer>(_brush, "layer_item");
     item->saveCurrentRotation();
     item->saveCurrentScale();
 
     _dirtSprites.clear();
     _dirtAreas.clear();
-    Node* areas = _sceneJson->getSubNode("layer_teeth_dirty_Area");
+    Node* areas = findNode("layer_teeth_dirty_Area");
     for (int i = 1; i <= kPlaqueCount; ++i) {
-        QXSprite* dirt = _sceneJson->getSubSprite(numbered("dog_teeth_dirty%02d", i));
+        QXSprite* dirt = findSprite(numbered("dog_teeth_dirty%02d", i));
         dirt->setTag(0);
         _dirtSprites.push_back(dirt);
         _dirtAreas.push_back(childNamed<QXLayer>(areas, numbered("%02d", i)));
@@ -495,18 +447,13 @@ void P004_1::initBrush() {
 
 void P004_1::initWash() {
     _blackCleaned = 0;
-    _waterPick = _sceneJson->getSubLayer("layer_waterpick");
-    _waterPick->saveCurrentPosition();
-    _waterPick->saveCurrentZOrder();
-    _waterPick->setVisible(false);
-    _waterPick->noClickMoveEffect();
-    _waterPick->setOnTouchAble([this](Node* n, QXTouchEvent* e) { return onWashTouchAble(n, e); });
-    _waterPick->setOnWillMoveTo([this](Node* n, QXTouchEvent* e) { return onWashWillMoveTo(n, e); });
-    _waterPick->setOnTouchEnded([this](Node* n, QXTouchEvent* e) { onWashTouchEnded(n, e); });
+    _waterPick = findLayer("layer_waterpick");
+    prepareTool(_waterPick, kSavePosition | kSaveZOrder, true);
+    bindTriad(_waterPick, &P004_1::onWashTouchAble, &P004_1::onWashWillMoveTo, &P004_1::onWashTouchEnded);
     childNamed<QXLayer>(_waterPick, "layer_item")->saveCurrentRotation();
 
     _isRinsing = false;
-    _blackTeethLayer = _sceneJson->getSubLayer("blackTeethLayer");
+    _blackTeethLayer = findLayer("blackTeethLayer");
     _blackParticle = _sceneJson->getSubParticle("blackParticle");
     _blackParticle->setVisible(false);
     _blackParticle->stopSystem();
@@ -523,10 +470,10 @@ void P004_1::initWash() {
     const int count = QXUtils::randomInt(2) + 4;
     _blackIndices.assign(numbers.begin(), numbers.begin() + count);
 
-    for (int k = 1; k <= kBlackToothCount; ++k) _sceneJson->getSubNode(numbered("dog_teeth_black%02d", k))->setVisible(false);
-    Node* areas = _sceneJson->getSubNode("layer_teeth_black_Area");
+    for (int k = 1; k <= kBlackToothCount; ++k) findNode(numbered("dog_teeth_black%02d", k))->setVisible(false);
+    Node* areas = findNode("layer_teeth_black_Area");
     for (int k : _blackIndices) {
-        QXSprite* tooth = _sceneJson->getSubSprite(numbered("dog_teeth_black%02d", k + 1));
+        QXSprite* tooth = findSprite(numbered("dog_teeth_black%02d", k + 1));
         tooth->setTag(0);
         // The visible copy carries the blackness left as its scale.
         QXBase* copy = tooth->cloneToNode(tooth->getParent(), tooth->getLocalZOrder(), false, true);
@@ -541,26 +488,17 @@ void P004_1::initWash() {
 
 bool P004_1::onBrushTouchAble(Node*, QXTouchEvent* event) {
     if (_step != 2 || _brush->getUserRef()) return false;
-    Common::sound.play("Common:itemGrab");
-    setEyeFollowPos(event);
+    // The touch holds the brush until it is back on the tray.
     _brush->setUserRef(event->touch);
     scheduleUpdate();
-    stopTagged(_brush);
-    _brush->setLocalZOrder(999);
-    runTagged(_brush, engine::MoveTo::create(0.1f, touchInParent(_brush, event->touch)));
     auto* item = childNamed<QXLayer>(_brush, "layer_item");
-    item->runAction(Spawn::create(engine::RotateTo::create(0.1f, 0),
-                                  engine::ScaleTo::create(0.1f, item->getSavedScale() * 1.2f)));
+    grabTool(_brush, event, kHeldZOrder, 1.2f, item);
+    item->runAction(engine::RotateTo::create(0.1f, 0));
     childNamed<QXSkeletonAnimation>(item, "toothbrush")->playAnimation("aniAction", true, 0);
     return true;
 }
 
-bool P004_1::onBrushWillMoveTo(Node*, QXTouchEvent* event) {
-    setEyeFollowPos(event);
-    stopTagged(_brush);
-    _brush->setPosition(touchInParent(_brush, event->touch));
-    return false;
-}
+bool P004_1::onBrushWillMoveTo(Node*, QXTouchEvent* event) { return followFinger(_brush, event); }
 
 void P004_1::onBrushTouchEnded(Node*, QXTouchEvent*) {
     unscheduleUpdate();
@@ -573,47 +511,25 @@ void P004_1::onBrushTouchEnded(Node*, QXTouchEvent*) {
         finishBrush();
         return;
     }
-    returnTool(_brush, item, true);
-}
-
-void P004_1::returnTool(QXLayer* tool, QXLayer* item, bool withScale) {
-    stopTagged(tool);
-    engine::RefPtr<QXLayer> keepTool(tool), keepItem(item);
-    tool->runActionFadeOut(0.3f, 0, false, 3, false);
-    tool->runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([keepTool, keepItem, withScale] {
-        QXLayer* t = keepTool.get();
-        QXLayer* i = keepItem.get();
-        i->stopAllActions();
-        i->restoreSavedRotation();
-        if (withScale) i->restoreSavedScale();
-        t->restoreSavedPosition();
-        t->restoreSavedZOrder();
-        Common::sound.play("Common:popIn");
-        Interaction::show(t, 3, 0, 1, 0.3f, nullptr, CallFunc::create([keepTool] { keepTool->setUserRef(nullptr); }));
-    })));
+    returnTool(_brush, kSavePosition | kSaveZOrder, [this] { _brush->setUserRef(nullptr); }, [item] {
+        item->stopAllActions();
+        item->restoreSavedRotation();
+        item->restoreSavedScale();
+    });
 }
 
 bool P004_1::onWashTouchAble(Node*, QXTouchEvent* event) {
     if (_step != 3 || _waterPick->getUserRef()) return false;
-    Common::sound.play("Common:itemGrab");
-    setEyeFollowPos(event);
     _waterPick->setUserRef(event->touch);
     scheduleUpdate();
-    stopTagged(_waterPick);
-    _waterPick->setLocalZOrder(999);
-    runTagged(_waterPick, engine::MoveTo::create(0.1f, touchInParent(_waterPick, event->touch)));
     auto* item = childNamed<QXLayer>(_waterPick, "layer_item");
+    grabTool(_waterPick, event, kHeldZOrder, 0);
     item->runAction(engine::RotateTo::create(0.1f, 0));
     childNamed<QXSkeletonAnimation>(item, "waterpick")->playAnimation("aniAction", true, 0);
     return true;
 }
 
-bool P004_1::onWashWillMoveTo(Node*, QXTouchEvent* event) {
-    setEyeFollowPos(event);
-    stopTagged(_waterPick);
-    _waterPick->setPosition(touchInParent(_waterPick, event->touch));
-    return false;
-}
+bool P004_1::onWashWillMoveTo(Node*, QXTouchEvent* event) { return followFinger(_waterPick, event); }
 
 void P004_1::onWashTouchEnded(Node*, QXTouchEvent*) {
     unscheduleUpdate();
@@ -631,11 +547,13 @@ void P004_1::onWashTouchEnded(Node*, QXTouchEvent*) {
         finishWash();
         return;
     }
-    returnTool(_waterPick, item, false);
+    returnTool(_waterPick, kSavePosition | kSaveZOrder, [this] { _waterPick->setUserRef(nullptr); }, [item] {
+        item->stopAllActions();
+        item->restoreSavedRotation();
+    });
 }
 
-void P004_1::update(float dt) {
-    PBase::update(dt);
+void P004_1::updateStep(float dt) {
     if (_step == 2) brushTeeth(dt);
     else if (_step == 3) rinseTeeth(dt);
 }
@@ -679,7 +597,7 @@ void P004_1::brushTeeth(float dt) {
         if (dirt->getTag() != 1) left += dirt->getOpacity();
     }
     if (left / (kPlaqueCount * 255.0f) <= kDoneShare) {
-        if (_dirtCleaned <= kPlaqueCount - 1) praise();
+        if (_dirtCleaned <= kPlaqueCount - 1) praise("particle_mouse");
         _dirtCleaned = kPlaqueCount;
     }
 }
@@ -728,7 +646,7 @@ void P004_1::rinseTeeth(float dt) {
         if (tooth->getTag() != 1) left += static_cast<Node*>(tooth->getUserRef())->getScale();
     }
     if (count > 0 && left / static_cast<float>(count) <= kDoneShare) {
-        if (!wasDone) praise();
+        if (!wasDone) praise("particle_mouse");
         _blackCleaned = count;
     }
 
@@ -759,12 +677,7 @@ void P004_1::finishBrush() {
         dirt->setTag(1);
         dirt->runAction(engine::FadeOut::create(0.2f));
     }
-    if (_step != 2) return;
-    _step = 3;
-    GameUtils::layerChange(_brush, _sceneJson, 0);
-    _brush->runActionFadeOut(0.5f, 0, true, 3, false);
-    moveOutItem(_plate, _plate->getPosition(), Vec2(_visibleRect.getMaxX() + 190, _plate->getPositionY()), 0.5f, 0.5f,
-                [this] { nextStep(); }, 0);
+    if (_step == 2) finishTool(_brush, 3, true);
 }
 
 void P004_1::finishWash() {
@@ -773,43 +686,30 @@ void P004_1::finishWash() {
         tooth->setTag(1);
         static_cast<Node*>(tooth->getUserRef())->runAction(engine::ScaleTo::create(0.2f, 0));
     }
-    if (_step != 3) return;
-    _step = 4;
-    GameUtils::layerChange(_waterPick, _sceneJson, 0);
-    _waterPick->runActionFadeOut(0.5f, 0, true, 3, false);
-    moveOutItem(_plate, _plate->getPosition(), Vec2(_visibleRect.getMaxX() + 190, _plate->getPositionY()), 0.5f, 0.5f,
-                [this] { nextStep(); }, 0);
+    if (_step == 3) finishTool(_waterPick, 4, true);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Step 4 and 5: syringe and plunger
 
 void P004_1::initWorkDrum() {
-    _syringe = _sceneJson->getSubLayer("layer_cylinder");
-    _syringe->setVisible(false);
-    _syringe->saveCurrentPosition();
-    _syringe->saveCurrentZOrder();
-    _syringe->noClickMoveEffect();
-    _syringe->setOnTouchAble([this](Node* n, QXTouchEvent* e) { return onWorkDrumTouchAble(n, e); });
-    _syringe->setOnWillMoveTo([this](Node* n, QXTouchEvent* e) { return onWorkDrumWillMoveTo(n, e); });
-    _syringe->setOnTouchEnded([this](Node* n, QXTouchEvent* e) { onWorkDrumTouchEnded(n, e); });
+    _syringe = findLayer("layer_cylinder");
+    prepareTool(_syringe, kSavePosition | kSaveZOrder, true);
+    bindTriad(_syringe, &P004_1::onWorkDrumTouchAble, &P004_1::onWorkDrumWillMoveTo, &P004_1::onWorkDrumTouchEnded);
     auto* item = childNamed<QXLayer>(_syringe, "layer_item");
     item->saveCurrentRotation();
     item->saveCurrentScale();
 
-    _plunger = _sceneJson->getSubSprite("cylinder_push");
-    _plunger->saveCurrentPosition();
-    _plunger->noClickMoveEffect();
-    _plunger->setOnTouchAble([this](Node* n, QXTouchEvent* e) { return onPushDrumTouchAble(n, e); });
-    _plunger->setOnWillMoveTo([this](Node* n, QXTouchEvent* e) { return onPushDrumWillMoveTo(n, e); });
-    _plunger->setOnTouchEnded([this](Node* n, QXTouchEvent* e) { onPushDrumTouchEnded(n, e); });
+    _plunger = findSprite("cylinder_push");
+    prepareTool(_plunger, kSavePosition, false);
+    bindTriad(_plunger, &P004_1::onPushDrumTouchAble, &P004_1::onPushDrumWillMoveTo, &P004_1::onPushDrumTouchEnded);
 
-    _syringeLiquid = _sceneJson->getSubSprite("cylinder_liquid");
-    _syringeTip = _sceneJson->getSubSprite("cylinder_tips");
+    _syringeLiquid = findSprite("cylinder_liquid");
+    _syringeTip = findSprite("cylinder_tips");
     _syringeTip->setVisible(false);
     _syringeTip->setOpacity(0);
 
-    Node* arrowAt = _sceneJson->getSubNode("tipArrowBeginPos");
+    Node* arrowAt = findNode("tipArrowBeginPos");
     _tipArrow = TipArrowSprite::create("game/Common/arrowSmall.png", arrowAt->getPosition(), 0, 1.0f);
     arrowAt->getParent()->addChild(_tipArrow, 999);
     _tipArrow->setVisible(false);
@@ -820,44 +720,35 @@ void P004_1::initWorkDrum() {
 
 bool P004_1::onWorkDrumTouchAble(Node*, QXTouchEvent* event) {
     if (_step != 4) return false;
-    Common::sound.play("Common:itemGrab");
-    setEyeFollowPos(event);
+    // The needle's glow shows where it goes in.
     stopTagged(_syringeTip);
     _syringeTip->setVisible(true);
     runTagged(_syringeTip, engine::FadeIn::create(0.2f));
-    _syringe->setLocalZOrder(999);
-    stopTagged(_syringe);
-    runTagged(_syringe, engine::MoveTo::create(0.1f, touchInParent(_syringe, event->touch)));
     auto* item = childNamed<QXLayer>(_syringe, "layer_item");
-    item->runAction(Spawn::create(engine::RotateTo::create(0.1f, 45),
-                                  engine::ScaleTo::create(0.1f, item->getSavedScale() * 1.267f)));
+    grabTool(_syringe, event, kHeldZOrder, 1.267f, item);
+    item->runAction(engine::RotateTo::create(0.1f, 45));
     return true;
 }
 
-bool P004_1::onWorkDrumWillMoveTo(Node*, QXTouchEvent* event) {
-    setEyeFollowPos(event);
-    stopTagged(_syringe);
-    _syringe->setPosition(touchInParent(_syringe, event->touch));
-    return false;
-}
+bool P004_1::onWorkDrumWillMoveTo(Node*, QXTouchEvent* event) { return followFinger(_syringe, event); }
 
 void P004_1::onWorkDrumTouchEnded(Node*, QXTouchEvent* event) {
     endEyeFollow();
     auto* item = childNamed<QXLayer>(_syringe, "layer_item");
-    if (GameUtils::isTouchInsideNode(event->touch, _sceneJson->getSubNode("mouthArea"), engine::Size(1, 1))) {
+    if (GameUtils::isTouchInsideNode(event->touch, findNode("mouthArea"), engine::Size(1, 1))) {
         stopTagged(_syringeTip);
         runTagged(_syringeTip, engine::FadeOut::create(0.2f));
         // Into the mouth's layer, at the size it had on the tray.
         _syringe->saveCurrentScale();
         GameUtils::layerChange(_syringe, _syringeTip->getParent(), 0);
         _syringe->setLocalZOrder(_syringeTip->getLocalZOrder());
-        const float background = _sceneJson->getSubNode("layer_bg")->getScale();
-        const float holder = _sceneJson->getSubNode("layer_dog_test")->getScale();
+        const float background = findNode("layer_bg")->getScale();
+        const float holder = findNode("layer_dog_test")->getScale();
         _syringe->setScale(1 / background / holder);
         stopTagged(_syringe);
         _syringe->setEnabled(false, true);
         const Vec2 glow = inParentOf(_syringe, worldOf(_syringeTip));
-        const Vec2 inserted = inParentOf(_syringe, worldOf(_sceneJson->getSubNode("cylinderPosNode")));
+        const Vec2 inserted = inParentOf(_syringe, worldOf(findNode("cylinderPosNode")));
         runTagged(_syringe, Sequence::create({engine::MoveTo::create(0.2f, glow), DelayTime::create(0.4f),
                                               CallFunc::create([] { Common::sound.play("P00401:014"); }),
                                               engine::EaseSineOut::create(engine::MoveTo::create(0.3f, inserted)),
@@ -868,19 +759,13 @@ void P004_1::onWorkDrumTouchEnded(Node*, QXTouchEvent* event) {
                                               })}));
         return;
     }
-    stopTagged(_syringe);
     stopTagged(_syringeTip);
     runTagged(_syringeTip, engine::FadeOut::create(0.2f));
-    _syringe->runActionFadeOut(0.3f, 0, false, 3, false);
-    _syringe->runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([this, item] {
-        _syringe->restoreSavedPosition();
-        _syringe->restoreSavedZOrder();
+    returnTool(_syringe, kSavePosition | kSaveZOrder, nullptr, [item] {
         item->stopAllActions();
         item->restoreSavedRotation();
         item->restoreSavedScale();
-        Common::sound.play("Common:popIn");
-        Interaction::show(_syringe, 3, 0, 1, 0.3f, nullptr, nullptr);
-    })));
+    });
 }
 
 void P004_1::playButtonArrowTip(float delay) {
@@ -888,10 +773,6 @@ void P004_1::playButtonArrowTip(float delay) {
     stopButtonArrowTip();
     _tipArrow->setVisible(true);
     _tipArrow->playTipAni(2, true, delay, 3.0f, 1.0f);
-}
-
-void P004_1::stopButtonArrowTip() {
-    if (_tipArrow) _tipArrow->stopTipAni();
 }
 
 bool P004_1::onPushDrumTouchAble(Node*, QXTouchEvent* event) {
@@ -936,9 +817,7 @@ void P004_1::onPushDrumTouchEnded(Node*, QXTouchEvent*) {
     Common::sound.play("P00401:015");
     Common::sound.play("Narrator:girl");
     _syringeLiquid->setVisible(false);
-    _syringe->runActionFadeOut(0.5f, 0, true, 3, false);
-    moveOutItem(_plate, _plate->getPosition(), Vec2(_visibleRect.getMaxX() + 190, _plate->getPositionY()), 0.5f, 0.5f,
-                [this] { nextStep(); }, 0);
+    finishTool(_syringe, 6);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -948,11 +827,8 @@ void P004_1::initBadTooth() {
     _toothOut = false;
     _badTooth = _sceneJson->getSubSkeleton("dog_ani_badteeth");
     _badTooth->setTag(0);
-    _badTooth->saveCurrentPosition();
-    _badTooth->noClickMoveEffect();
-    _badTooth->setOnTouchAble([this](Node* n, QXTouchEvent* e) { return onBadToothTouchAble(n, e); });
-    _badTooth->setOnWillMoveTo([this](Node* n, QXTouchEvent* e) { return onBadToothWillMoveTo(n, e); });
-    _badTooth->setOnTouchEnded([this](Node* n, QXTouchEvent* e) { onBadToothTouchEnded(n, e); });
+    prepareTool(_badTooth, kSavePosition, false);
+    bindTriad(_badTooth, &P004_1::onBadToothTouchAble, &P004_1::onBadToothWillMoveTo, &P004_1::onBadToothTouchEnded);
     _badTooth->setEnabled(false, true);
 
     // What the player sees once the tooth is out: a copy above everything, following the tooth.
@@ -961,15 +837,7 @@ void P004_1::initBadTooth() {
     _badTooth->setUserRef(copy->nodeInstance());
     copy->nodeInstance()->setVisible(false);
 
-    _trash = _sceneJson->getSubLayer("layer_trash");
-    _trash->setPosition(Vec2(_visibleRect.getMinX() + 190, _visibleRect.getMinY() - 200));
-    _trash->setTag(0);
-    _trash->noClickMoveEffect();
-    _trash->setOnClick([this](Node* n, QXTouchEvent* e) { onTrashLayerClicked(n, e); });
-    _trashFront = _sceneJson->getSubSprite("trash_front_B");
-    _trashFrontOpen = _sceneJson->getSubSprite("trash_front_K");
-    _trashFront->setVisible(true);
-    _trashFrontOpen->setVisible(false);
+    initTrash();
 }
 
 void P004_1::startBadTeethTips(float delay) {
@@ -991,13 +859,6 @@ void P004_1::stopBadTeethTips() {
     }
 }
 
-void P004_1::setLidOpen(bool open) {
-    Common::sound.play(open ? "Common:trashOpen" : "Common:trashClose");
-    _trash->setTag(open ? 1 : 0);
-    _trashFront->setVisible(!open);
-    _trashFrontOpen->setVisible(open);
-}
-
 bool P004_1::onBadToothTouchAble(Node*, QXTouchEvent* event) {
     if (_step != 6 || _badTooth->getTag() != 0) return false;
     playDogPainAni();
@@ -1008,7 +869,7 @@ bool P004_1::onBadToothTouchAble(Node*, QXTouchEvent* event) {
     _lastTouch = event->touch->getLocation();
     stopTagged(_badTooth);
     runTagged(_badTooth, engine::EaseSineOut::create(engine::MoveBy::create(0.2f, Vec2(0, -7))));
-    if (_trash->getTag() == 0) setLidOpen(true);
+    openTrashLid();
     return true;
 }
 
@@ -1054,84 +915,43 @@ void P004_1::onBadToothTouchEnded(Node*, QXTouchEvent*) {
         return;
     }
     // The copy flies into the bin; the tooth itself stays hidden and held.
-    engine::RefPtr<Node> clone(static_cast<Node*>(_badTooth->getUserRef()));
-    QXBase::convertToQXBase(clone.get())->followNode(nullptr);
+    auto* clone = static_cast<Node*>(_badTooth->getUserRef());
+    QXBase::convertToQXBase(clone)->followNode(nullptr);
+    engine::RefPtr<Node> keep(clone);
     _badTooth->setUserRef(nullptr);
     _badTooth->restoreSavedPosition();
-    GameUtils::layerChange(clone.get(), _trash, 0);
-    clone->setLocalZOrder(101);
-    Node* front = _trash->getChildByName("trash_front");
-    front->setLocalZOrder(100);
-    _trashBusy = true;
-    const float height = calcTrashDropHeight(clone->getPosition(), front->getPosition());
-    Node* cloneNode = clone.get();
-    QXBase::convertToQXBase(cloneNode)->runActionDelay(0.4f, [cloneNode] { cloneNode->setLocalZOrder(99); });
-    clone->runAction(Sequence::create(
-        Spawn::create(engine::ScaleTo::create(0.8f, 1.0f), engine::RotateBy::create(0.8f, 360),
-                      engine::JumpTo::create(0.8f, front->getPosition(), height, 1)),
-        engine::RemoveSelf::create(), CallFunc::create([this] {
-            Common::sound.play("Common:trashDrop");
-            runActionDelay(0.3f, [this] {
-                if (_trash->getTag() == 1) setLidOpen(false);
-                Common::sound.play("Narrator:girl");
-                _step = 7;
-                nextStep();
-            });
-        })));
-}
-
-void P004_1::onTrashLayerClicked(Node*, QXTouchEvent*) {
-    if (_trashBusy) return;
-    setLidOpen(_trash->getTag() != 1);
+    throwToTrash(clone, [this] {
+        runActionDelay(kTrashCloseDelay, [this] {
+            Common::sound.play("Narrator:girl");
+            _step = 7;
+            nextStep();
+        });
+    }, 1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Step 7: the new tooth
 
 void P004_1::initNewToothLayer() {
-    _diyFrame = _sceneJson->getSubLayer("layer_diyframe");
-    _diyFrame->setPosition(Vec2(681.5f, 440));
-    _diyFrame->saveCurrentPosition();
-    _diyFrame->setVisible(false);
-    _diyFrame->setOpacity(0);
-    _choiceItems.clear();
-    for (int i = 0; i < kNewToothCount; ++i) {
-        QXLayer* item = _sceneJson->getSubLayer(numbered("newTooth%02d", i + 1));
-        item->noClickMoveEffect();
-        item->setTag(i);
-        item->saveCurrentScale();
-        item->setOnTouchAble([this](Node* n, QXTouchEvent* e) { return onNewToothTouchAble(n, e); });
-        item->setOnWillMoveTo([this](Node* n, QXTouchEvent* e) { return onNewToothWillMoveTo(n, e); });
-        item->setOnTouchEnded([this](Node* n, QXTouchEvent* e) { onNewToothTouchEnded(n, e); });
-        _choiceItems.push_back(item);
-    }
-    _newTooth = _sceneJson->getSubSprite("dogNewTeeth");
+    initChoiceFrame(
+        "newTooth%02d", [this](Node* n, QXTouchEvent* e) { return onNewToothTouchAble(n, e); },
+        [this](Node* n, QXTouchEvent* e) { return onNewToothWillMoveTo(n, e); },
+        [this](Node* n, QXTouchEvent* e) { onNewToothTouchEnded(n, e); }, nullptr, "", nullptr);
+    _newTooth = findSprite("dogNewTeeth");
     _newTooth->setTag(0);
     _newTooth->setVisible(false);
 }
 
-bool P004_1::onNewToothTouchAble(Node* node, QXTouchEvent*) {
-    if (_step != 7) return false;
-    Common::sound.play("Common:itemGrab");
-    _newToothPicked = true;
-    stopTagged(node);
-    runTagged(node, engine::ScaleTo::create(0.1f, QXBase::convertToQXBase(node)->getSavedScale() * 1.1f));
-    return true;
+bool P004_1::onNewToothTouchAble(Node* node, QXTouchEvent* event) {
+    return choiceItemTouchAble(node, event, _step == 7);
 }
 
-bool P004_1::onNewToothWillMoveTo(Node*, QXTouchEvent* event) {
-    if (event->isDragOut(30, 50, 10)) {
-        _newToothPicked = false;
-        event->owner->endThisTouch(event->touch);
-    }
-    return false;
-}
+bool P004_1::onNewToothWillMoveTo(Node* node, QXTouchEvent* event) { return choiceItemWillMoveTo(node, event); }
 
-void P004_1::onNewToothTouchEnded(Node* node, QXTouchEvent*) {
-    stopTagged(node);
-    runTagged(node, engine::ScaleTo::create(0.1f, QXBase::convertToQXBase(node)->getSavedScale()));
-    if (!_newToothPicked) return;
-    const int number = node->getTag() + 1;
+void P004_1::onNewToothTouchEnded(Node* node, QXTouchEvent* event) { choiceItemTouchEnded(node, event); }
+
+void P004_1::chooseItem(int index) {
+    const int number = index + 1;
     _newTooth->setVisible(true);
     _newTooth->setTag(number);
     _newTooth->loadSpriteTexture(numbered("game/p004_dog_game01/teeth/dog_newteeth_%02d.png", number), false, true);
@@ -1140,7 +960,7 @@ void P004_1::onNewToothTouchEnded(Node* node, QXTouchEvent*) {
     Common::sound.play("Common:close");
     fadeOutItem(_diyFrame, 0, 0.5f, [this] {
         _step = 8;
-        praise();
+        praise("particle_mouse");
         _animalSkeleton->removeBindNode(_pustules);
         _pustules->runAction(Sequence::create(engine::FadeOut::create(0.5f), DelayTime::create(0.5f),
                                               CallFunc::create([this] { nextStep(); })));

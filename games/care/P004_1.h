@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "engine/base/Types.h"
-#include "screens/PBase.h"
+#include "foundation/GameNumber.h"
+#include "games/care/TreatmentScene.h"
 
 namespace engine {
 class Node;
@@ -32,9 +33,10 @@ class QXSprite;
 class QXTouchEvent;
 class TipArrowSprite;
 
-class P004_1 : public PBase {
+class P004_1 : public TreatmentScene {
 public:
-    static constexpr const char* kLayoutFile = "game/json/p004_dog_game01.json";
+    static constexpr TreatmentGameInfo kInfo{GameNumberP004_1, "game/json/p004_dog_game01.json", "ani_dog", 10,
+                                             "aniSadidle", 0};
     static constexpr int kGermCount = 4;
     static constexpr int kPlaqueCount = 26;
     static constexpr int kBlackToothCount = 19;
@@ -45,23 +47,16 @@ public:
     // The eleven inner-mouth nodes, shown only while the mouth is open.
     static const std::vector<std::string>& mouthesName();
 
-    static engine::Node* createSceneNode(void* data);
-    static void asyncLoadSceneResource();
+    static engine::Node* createSceneNode(void* data) { return createTreatmentScene<P004_1>(data); }
+    static void asyncLoadSceneResource() { preloadLayout(kInfo.layoutFile); }
+    const TreatmentGameInfo& gameInfo() const override { return kInfo; }
 
-    int getGameNumber() override;
-    bool init() override;
-    void initSceneJson(const std::string& file) override;
     void onEnter() override;
-    void onEnterTransitionDidFinish() override;
     void onExit() override;
     void onSnapshotBefore() override;
     void onSnapshotAfter() override;
-    void update(float dt) override;
-
-    void nextStep();
 
     // ---- read-outs for tests and tools
-    int getStep() const { return _step; }
     const std::vector<int>& getBlackIndices() const { return _blackIndices; }
     int getGermsRemoved() const { return _germsRemoved; }
     int getDirtCleaned() const { return _dirtCleaned; }
@@ -69,14 +64,20 @@ public:
     bool isToothOut() const { return _toothOut; }
 
 protected:
-    // ---- set-up, in the order of creation
-    void initPlate();
+    // ---- set-up, in the order of creation (after the frame's initPlate)
+    void initTools() override;
     void initVirus();
     void initBrush();
     void initWash();
     void initWorkDrum();
     void initBadTooth();
     void initNewToothLayer();
+
+    // ---- the frame's hooks
+    // The intro reaction instead of a first step: the player's tap on the cheek starts the game.
+    void startFirstStep() override;
+    void runStep(int step) override;
+    void updateStep(float dt) override;
 
     // ---- the dog
     void playAniDogSadAction(float delay);
@@ -114,31 +115,24 @@ protected:
     bool onPushDrumTouchAble(engine::Node* node, QXTouchEvent* event);
     bool onPushDrumWillMoveTo(engine::Node* node, QXTouchEvent* event);
     void onPushDrumTouchEnded(engine::Node* node, QXTouchEvent* event);
-    void playButtonArrowTip(float delay);
-    void stopButtonArrowTip();
+    void playButtonArrowTip(float delay) override;
     void startBadTeethTips(float delay);
     void stopBadTeethTips();
     bool onBadToothTouchAble(engine::Node* node, QXTouchEvent* event);
     bool onBadToothWillMoveTo(engine::Node* node, QXTouchEvent* event);
     void onBadToothTouchEnded(engine::Node* node, QXTouchEvent* event);
-    void onTrashLayerClicked(engine::Node* node, QXTouchEvent* event);
     bool onNewToothTouchAble(engine::Node* node, QXTouchEvent* event);
     bool onNewToothWillMoveTo(engine::Node* node, QXTouchEvent* event);
     void onNewToothTouchEnded(engine::Node* node, QXTouchEvent* event);
+    // The pick of new tooth `index` (0 .. 8), once the item's tap has ended.
+    void chooseItem(int index) override;
 
     // ---- small helpers
-    // Praise: both voices and the mouth's sparkle.
-    void praise();
-    // A held tool that missed: it fades, goes back to its place on the tray and shows itself
-    // again; then its touch slot is free.
-    void returnTool(QXLayer* tool, QXLayer* item, bool withScale);
-    void setLidOpen(bool open);
     // The touch location in the node's parent space.
     static engine::Vec2 touchInParent(engine::Node* node, engine::Touch* touch);
     // 3 to 5 seconds, for the sighs and the tooth's wobble.
     static float randomPause();
 
-    QXSkeletonAnimation* _animalSkeleton = nullptr;
     QXSprite* _pustules = nullptr;
     QXSkeletonAnimation* _tipsSkeleton = nullptr;
     QXLayer* _faceArea = nullptr;
@@ -147,8 +141,6 @@ protected:
     int _germsRemoved = 0;
     std::vector<QXSkeletonAnimation*> _germs;
     std::vector<engine::Node*> _mouthNodes;
-    QXLayer* _plate = nullptr;
-    engine::Node* _touchNode = nullptr;
     float _bubbleTime = 0;
     QXLayer* _brush = nullptr;
     std::vector<QXSprite*> _dirtSprites;
@@ -168,16 +160,7 @@ protected:
     engine::Vec2 _lastTouch;
     QXSprite* _plunger = nullptr;
     QXSprite* _syringeLiquid = nullptr;
-    TipArrowSprite* _tipArrow = nullptr;
     bool _toothOut = false;
     QXSkeletonAnimation* _badTooth = nullptr;
-    QXLayer* _trash = nullptr;
-    QXSprite* _trashFront = nullptr;
-    QXSprite* _trashFrontOpen = nullptr;
-    bool _trashBusy = false;
-    bool _newToothPicked = false;
-    QXLayer* _diyFrame = nullptr;
     QXSprite* _newTooth = nullptr;
-    int _step = 0;
-    std::vector<QXBase*> _choiceItems;
 };

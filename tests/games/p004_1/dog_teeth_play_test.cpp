@@ -76,7 +76,7 @@ TEST_F(DogTeethTest, PlayedByTouchesFromTheCheekToTheReportCard) {
 
     // The new tooth: the frame fades in; the third one is tapped.
     stepSeconds(1.5f);
-    tap(screenOf(game->_choiceItems[2]->nodeInstance()));
+    tap(screenOf(game->_choiceItems[2]));
     ASSERT_TRUE(waitForStep(game, 8, 2));
 
     // The happy end: the mouth closes on tooth 3, then the report card.

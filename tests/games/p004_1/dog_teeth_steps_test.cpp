@@ -203,9 +203,12 @@ TEST_F(DogTeethTest, ThePlungerMovesOnlyLeftAndStopsAt110WhereTheTouchEnds) {
     game->startAt(4);
     stepSeconds(1.2f);
     // Dropped beside the mouth it goes back; in the mouth it settles.
-    drag(screenOf(game->_syringe), by(150, 100), 8);
-    stepSeconds(0.8f);
+    const Vec2 onTray = screenOf(game->_syringe);
+    drag(onTray, by(150, 100), 8);
+    stepSeconds(1.5f);
     EXPECT_EQ(game->getStep(), 4);
+    EXPECT_EQ(screenOf(game->_syringe), onTray);
+    EXPECT_TRUE(game->_syringe->isEnabled());
     drag(screenOf(game->_syringe), screenOf(game->sub("mouthArea")), 8);
     ASSERT_TRUE(waitForStep(game, 5, 2));
 
@@ -285,13 +288,13 @@ TEST_F(DogTeethTest, OneNewToothPickOnlyAndTheFinalSkinIsTheChosenTooth) {
     game->startAt(7);
     stepSeconds(1.6f);
     // A drag across an item picks nothing.
-    const Vec2 fourth = screenOf(game->_choiceItems[3]->nodeInstance());
+    const Vec2 fourth = screenOf(game->_choiceItems[3]);
     drag(fourth, fourth + by(80, 0), 6);
     EXPECT_EQ(game->_newTooth->getTag(), 0);
 
-    tap(screenOf(game->_choiceItems[4]->nodeInstance()));
+    tap(screenOf(game->_choiceItems[4]));
     stepFrames(6);
-    tap(screenOf(game->_choiceItems[1]->nodeInstance()));  // during the frame's fade
+    tap(screenOf(game->_choiceItems[1]));  // during the frame's fade
     stepSeconds(6.0f);
     EXPECT_EQ(game->_newTooth->getTag(), 5);
     EXPECT_EQ(game->_animalSkeleton->getSkeleton()->getSkin()->getName(), "newteeth05");
