@@ -100,6 +100,18 @@ protected:
             stepFrames(1);
         }
     }
+    // Where the brush's probe goes to scrub every spot: it takes about three at once.
+    static std::vector<int> brushStops(bool lastTwoToo) {
+        std::vector<int> stops = {1, 4, 7, 10, 12, 14, 17, 20, 22};
+        if (lastTwoToo) stops.push_back(24);
+        return stops;
+    }
+    // The water pick's two holds, each over half the teeth: points of "layer_teeth_black_Area".
+    Vec2 rinseStop(DogTeeth* game, int half) const {
+        Node* areas = game->sub("layer_teeth_black_Area");
+        return screenOfWorld(areas->convertToWorldSpace(Vec2(half == 0 ? 75.0f : 215.0f, 75.0f)));
+    }
+
     void tap(const Vec2& at) {
         touches.tap(at);
         stepFrames(1);

@@ -27,30 +27,30 @@ TEST_F(DogTeethTest, PlayedByTouchesFromTheCheekToTheReportCard) {
     ASSERT_TRUE(waitForStep(game, 2, 2));
     EXPECT_EQ(game->getGermsRemoved(), 4);
 
-    // The brush: in on the tray, then held on every plaque spot for 32 frames.
+    // The brush: in on the tray, then held 32 frames on each group of plaque spots.
     stepSeconds(1.2f);
     ASSERT_TRUE(game->_brush->isVisible());
     touches.down(0, screenOf(game->_brush));
     stepFrames(8);
-    for (QXLayer* area : game->_dirtAreas) {
-        touches.move(0, screenOf(area));
+    for (int stop : brushStops(true)) {
+        touches.move(0, screenOf(game->_dirtAreas[stop]));
         stepFrames(32);
     }
     EXPECT_EQ(game->getDirtCleaned(), P004_1::kPlaqueCount);
-    touches.up(0, screenOf(game->_dirtAreas.back()));
+    touches.up(0, screenOf(game->_dirtAreas[24]));
     stepFrames(1);
     ASSERT_EQ(game->getStep(), 3);
 
-    // The water pick: held on every black tooth for 100 frames (1.6 s clean it).
+    // The water pick: held 100 frames on each half of the teeth (1.6 s clean a tooth).
     stepSeconds(2.2f);
     ASSERT_TRUE(game->_waterPick->isVisible());
     touches.down(0, screenOf(game->_waterPick));
     stepFrames(8);
-    for (QXLayer* area : game->_blackAreas) {
-        touches.move(0, screenOf(area));
+    for (int half : {0, 1}) {
+        touches.move(0, rinseStop(game, half));
         stepFrames(100);
     }
-    touches.up(0, screenOf(game->_blackAreas.back()));
+    touches.up(0, rinseStop(game, 1));
     stepFrames(1);
     ASSERT_EQ(game->getStep(), 4);
 

@@ -147,49 +147,53 @@ TEST_F(DogTeethTest, APlaqueSpotClearsOnItsThirtyFirstFrameAndTwoUntouchedSpotsS
     EXPECT_EQ(game->_dirtSprites[0]->getTag(), 1);
 
     // All but the last two: 2 x 255 left is under a tenth of 26 x 255, so the step is done.
-    for (int i = 1; i < P004_1::kPlaqueCount - 2; ++i) {
-        touches.move(0, screenOf(game->_dirtAreas[i]));
+    for (int stop : brushStops(false)) {
+        touches.move(0, screenOf(game->_dirtAreas[stop]));
         stepFrames(32);
     }
     EXPECT_EQ(game->getDirtCleaned(), P004_1::kPlaqueCount);
+    EXPECT_EQ(game->_dirtSprites[24]->getOpacity(), 255);
     EXPECT_EQ(game->_dirtSprites[25]->getOpacity(), 255);
     EXPECT_EQ(plays("Narrator:girl"), 1u);
     EXPECT_EQ(game->getStep(), 2);  // until the brush is released
-    touches.up(0, screenOf(game->_dirtAreas[23]));
+    touches.up(0, screenOf(game->_dirtAreas[22]));
     stepFrames(1);
     EXPECT_EQ(game->getStep(), 3);
 }
 
 // ------------------------------------------------------------------ rinsing
 
-TEST_F(DogTeethTest, TheRinsePraiseComesOnceWhetherTheLastTwoTeethClearTogetherOrApart) {
-    for (bool together : {true, false}) {
-        SCOPED_TRACE(together ? "together" : "apart");
+TEST_F(DogTeethTest, TheRinsePraiseComesOnceWhetherTheLastTwoTeethClearInOneFrameOrApart) {
+    // The last two teeth under the jet, from these amounts of blackness: equal ones clear in the
+    // same frame, where counting the cleaned teeth alone would have missed the praise.
+    for (float second : {1.0f, 0.6f}) {
+        SCOPED_TRACE(second);
         audio.backend().clearEvents();
         DogTeeth* game = enterGame();
         game->startAt(3);
         stepSeconds(1.2f);
-        // Every tooth but the first two already rinsed.
         const int n = static_cast<int>(game->_blackTeeth.size());
         for (int i = 2; i < n; ++i) {
             game->_blackTeeth[i]->setTag(1);
             static_cast<Node*>(game->_blackTeeth[i]->getUserRef())->setScale(0);
         }
         game->_blackCleaned = n - 2;
-        if (together) game->_blackAreas[1]->setPosition(game->_blackAreas[0]->getPosition());
+        static_cast<Node*>(game->_blackTeeth[1]->getUserRef())->setScale(second);
+        game->_blackAreas[1]->setPosition(game->_blackAreas[0]->getPosition());
 
         touches.down(0, screenOf(game->_waterPick));
         stepFrames(8);
         touches.move(0, screenOf(game->_blackAreas[0]));
-        stepFrames(100);
-        if (!together) {
-            touches.move(0, screenOf(game->_blackAreas[1]));
-            stepFrames(100);
+        int firstClear = 0, secondClear = 0;
+        for (int frame = 1; frame <= 100; ++frame) {
+            stepFrames(1);
+            if (!firstClear && game->_blackTeeth[0]->getTag() == 1) firstClear = frame;
+            if (!secondClear && game->_blackTeeth[1]->getTag() == 1) secondClear = frame;
         }
-        EXPECT_EQ(game->_blackTeeth[0]->getTag(), 1);
-        EXPECT_EQ(game->_blackTeeth[1]->getTag(), 1);
+        EXPECT_GT(firstClear, 0);
+        EXPECT_EQ(firstClear == secondClear, second == 1.0f);
         EXPECT_EQ(plays("Narrator:girl"), 1u);
-        touches.up(0, screenOf(game->_blackAreas[1]));
+        touches.up(0, screenOf(game->_blackAreas[0]));
         stepFrames(1);
         EXPECT_EQ(game->getStep(), 4);
         engineScene->removeChild(game);
