@@ -63,6 +63,8 @@ bool StandInScene::init(int gameNumber) {
         return true;
     }
     addTitle("tap to finish", Vec2(window.width / 2, window.height / 2), 36);
+    // What session scripts tap to finish the game ("tap standIn").
+    setName("standIn");
     setOnClick([](engine::Node*, QXTouchEvent*) { Loading::gotoScene(GameNumberMainScene, nullptr, true); });
     return true;
 }

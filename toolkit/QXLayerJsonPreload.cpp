@@ -106,6 +106,7 @@ void QXLayerJsonPreload::queueRequest(std::unique_ptr<PreloadInfo> request) {
         // Appending and notifying under the mutex the workers test the queue with: a worker is
         // either before its check (and sees the request) or already waiting (and is woken).
         std::lock_guard lock(_requestMutex);
+        request->sequence = _nextSequence++;
         _requests.push_back(std::move(request));
         _requestCondition.notify_one();
     }
@@ -130,11 +131,24 @@ void QXLayerJsonPreload::parseJsonThreadRun() {
             if (_stopping) return;
             request = std::move(_requests.front());
             _requests.pop_front();
+            ++_busyWorkers;
         }
+        const uint64_t sequence = request->sequence;
         std::unique_ptr<PreloadJsonResourceInfo> result = processRequest(std::move(request));
-        std::lock_guard lock(_resultMutex);
-        _results.push_back(std::move(result));
+        result->sequence = sequence;
+        {
+            std::lock_guard lock(_resultMutex);
+            _results.emplace(sequence, std::move(result));
+        }
+        std::lock_guard lock(_requestMutex);
+        --_busyWorkers;
+        _idleCondition.notify_all();
     }
+}
+
+void QXLayerJsonPreload::waitForWorkers() {
+    std::unique_lock lock(_requestMutex);
+    _idleCondition.wait(lock, [this] { return _stopping || (_requests.empty() && _busyWorkers == 0); });
 }
 
 std::unique_ptr<PreloadJsonResourceInfo> QXLayerJsonPreload::processRequest(std::unique_ptr<PreloadInfo> request) {
@@ -167,9 +181,11 @@ void QXLayerJsonPreload::onCheckPreloadTimer(float) {
     std::unique_ptr<PreloadJsonResourceInfo> result;
     {
         std::lock_guard lock(_resultMutex);
-        if (_results.empty()) return;
-        result = std::move(_results.front());
-        _results.pop_front();
+        auto next = _results.find(_nextResult);
+        if (next == _results.end()) return;
+        result = std::move(next->second);
+        _results.erase(next);
+        ++_nextResult;
     }
     requestNestedLayouts(*result);
 

@@ -18,8 +18,10 @@
 #include "engine/events/EventListenerTouch.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/EglContext.h"
+#include "engine/renderer/TextureCache.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/ConfigLanguageSetting.h"
+#include "host/native/HostInspect.h"
 
 namespace host {
 namespace {
@@ -29,6 +31,10 @@ using engine::Director;
 ScreenshotWriter s_screenshotWriter;
 bool s_started = false;
 bool s_finished = false;
+// On the virtual clock every frame waits for the background loaders and uploads a fixed count
+// of textures, so that a replay gives the same frames however the threads run.
+bool s_settled = false;
+constexpr unsigned kUploadsPerFrame = 4;
 // The GL surface of this machine: made before the launch, as the device's surface exists before
 // the game finishes launching; kept (never destroyed) for the whole process.
 engine::EglContext* s_gl = nullptr;
@@ -51,6 +57,8 @@ std::string processLocale() {
 }
 
 }  // namespace
+
+engine::EglContext* glContext() { return s_gl; }
 
 int languageOfLocale(const std::string& locale) {
     // "ll_CC.codeset@modifier": only the language part counts.
@@ -94,6 +102,8 @@ bool start(int frameWidth, int frameHeight, bool virtualClock) {
         engine::Clock::useVirtualTime();
     else
         engine::Clock::useRealTime();
+    s_settled = virtualClock;
+    if (s_settled) engine::TextureCache::getInstance()->setUploadsPerPump(kUploadsPerFrame);
     if (!s_gl) {
         // The context is always RGBA8 with a 24-bit depth and 8-bit stencil buffer.
         app->initGLContextAttrs();
@@ -124,6 +134,7 @@ bool isStarted() { return s_started; }
 bool step(float dt) {
     if (s_finished) return false;
     Director* director = Director::getInstance();
+    if (s_settled) settleBackgroundWork();
     // A game that asked to end gets one more frame, which takes its scene down.
     if (director->isAnimating() || director->isEnded())
         director->stepFrame(dt);
