@@ -30,7 +30,6 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
-#include "engine/renderer/RenderTypes.h"
 
 namespace engine {
 class Image;

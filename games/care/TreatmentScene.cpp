@@ -59,6 +59,13 @@ void setEnabledTree(Node* node, bool enabled) {
     if (QXBase* base = QXBase::convertToQXBase(node)) base->setEnabled(enabled, true);
 }
 
+// A tool's probe: its own child "touch_node", else the one in its "layer_item".
+Node* probeOf(Node* tool) {
+    if (Node* probe = tool->getChildByName("touch_node")) return probe;
+    Node* item = tool->getChildByName("layer_item");
+    return item ? item->getChildByName("touch_node") : nullptr;
+}
+
 engine::CallFunc* call(std::function<void()> fn) { return engine::CallFunc::create(std::move(fn)); }
 
 }  // namespace
@@ -218,7 +225,7 @@ void TreatmentScene::bringToolOnPlate(Node* tool, Callback arrived) {
     if (!tool) return;
     tool->setVisible(true);
     setEnabledTree(tool, false);
-    if (Node* probe = tool->getChildByName("touch_node")) _touchNode = probe;
+    _touchNode = probeOf(tool);
     engine::RefPtr<Node> held(tool);
     plateIn([held, arrived = std::move(arrived)] {
         setEnabledTree(held.get(), true);

@@ -271,9 +271,9 @@ protected:
     // Tray in from where it is to (visible max X - 190, its Y); out to (max X + 190, its Y).
     void plateIn(Callback done);
     void plateOut(Callback done);
-    // A step's usual start: the tool shown and disabled (recursive), _touchNode = its
-    // "touch_node" (when it has one), the tray in; on arrival the tool is enabled (recursive)
-    // and `arrived` runs.
+    // A step's usual start: the tool shown and disabled (recursive), _touchNode = its probe
+    // "touch_node" (its child, else its "layer_item"'s; null when it has none), the tray in; on
+    // arrival the tool is enabled (recursive) and `arrived` runs.
     void bringToolOnPlate(engine::Node* tool, Callback arrived = nullptr);
     // Grab: "Common:itemGrab" (when withSound), eyes follow, z-order raised, the tag-1 action
     // replaced by a 0.1 s move to the finger (parent space), and `scaled` (the tool itself when
