@@ -248,8 +248,7 @@ void P004_1::runStep(int step) {
         bringToolOnPlate(_brush);
         break;
     case 3:
-        bringToolOnPlate(_waterPick);
-        _touchNode = childNamed<Node>(_waterPick->getChildByName("layer_item"), "touch_node");
+        bringToolOnPlate(_waterPick);  // its probe is in its "layer_item"
         break;
     case 4:
         bringToolOnPlate(_syringe);
@@ -487,14 +486,18 @@ void P004_1::initWash() {
 }
 
 bool P004_1::onBrushTouchAble(Node*, QXTouchEvent* event) {
-    if (_step != 2 || _brush->getUserRef()) return false;
-    // The touch holds the brush until it is back on the tray.
-    _brush->setUserRef(event->touch);
+    return grabCleaner(_brush, 2, event, 1.2f, "toothbrush");
+}
+
+bool P004_1::grabCleaner(QXLayer* tool, int step, QXTouchEvent* event, float scaleFactor, const char* skeleton) {
+    if (_step != step || tool->getUserRef()) return false;
+    // The touch holds the tool until it is back on the tray.
+    tool->setUserRef(event->touch);
     scheduleUpdate();
-    auto* item = childNamed<QXLayer>(_brush, "layer_item");
-    grabTool(_brush, event, kHeldZOrder, 1.2f, item);
+    auto* item = childNamed<QXLayer>(tool, "layer_item");
+    grabTool(tool, event, kHeldZOrder, scaleFactor, item);
     item->runAction(engine::RotateTo::create(0.1f, 0));
-    childNamed<QXSkeletonAnimation>(item, "toothbrush")->playAnimation("aniAction", true, 0);
+    childNamed<QXSkeletonAnimation>(item, skeleton)->playAnimation("aniAction", true, 0);
     return true;
 }
 
@@ -519,14 +522,7 @@ void P004_1::onBrushTouchEnded(Node*, QXTouchEvent*) {
 }
 
 bool P004_1::onWashTouchAble(Node*, QXTouchEvent* event) {
-    if (_step != 3 || _waterPick->getUserRef()) return false;
-    _waterPick->setUserRef(event->touch);
-    scheduleUpdate();
-    auto* item = childNamed<QXLayer>(_waterPick, "layer_item");
-    grabTool(_waterPick, event, kHeldZOrder, 0);
-    item->runAction(engine::RotateTo::create(0.1f, 0));
-    childNamed<QXSkeletonAnimation>(item, "waterpick")->playAnimation("aniAction", true, 0);
-    return true;
+    return grabCleaner(_waterPick, 3, event, 0, "waterpick");  // the pick is not enlarged
 }
 
 bool P004_1::onWashWillMoveTo(Node*, QXTouchEvent* event) { return followFinger(_waterPick, event); }
@@ -906,12 +902,13 @@ void P004_1::onBadToothTouchEnded(Node*, QXTouchEvent*) {
     stopTagged(_badTooth);
     playDogIdleAni();
     if (!_toothOut) {
-        runTagged(_badTooth, Sequence::create(
-                                 engine::EaseSineOut::create(engine::MoveTo::create(0.2f, _badTooth->getSavedPosition())),
-                                 CallFunc::create([this] {
-                                     _badTooth->setTag(0);
-                                     startBadTeethTips(randomPause());
-                                 })));
+        // Back in its socket; the wobble hint comes again (its delay takes the tag-1 slot).
+        _badTooth->runAction(Sequence::create(
+            engine::EaseSineOut::create(engine::MoveTo::create(0.2f, _badTooth->getSavedPosition())),
+            CallFunc::create([this] {
+                _badTooth->setTag(0);
+                startBadTeethTips(randomPause());
+            })));
         return;
     }
     // The copy flies into the bin; the tooth itself stays hidden and held.

@@ -104,6 +104,9 @@ protected:
     bool onWashWillMoveTo(engine::Node* node, QXTouchEvent* event);
     void onWashTouchEnded(engine::Node* node, QXTouchEvent* event);
     void finishWash();
+    // The brush's or the pick's grab in its step: its skeleton works, "layer_item" turns upright
+    // (and grows by scaleFactor when above 0), the update runs.
+    bool grabCleaner(QXLayer* tool, int step, QXTouchEvent* event, float scaleFactor, const char* skeleton);
     void brushTeeth(float dt);
     void rinseTeeth(float dt);
     void makeBubble(engine::Node* parent);

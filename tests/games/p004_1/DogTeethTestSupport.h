@@ -84,6 +84,14 @@ protected:
 
     // A finger's way of (x, y) design points, on the screen (whose y grows downwards).
     static Vec2 by(float x, float y) { return Vec2(x, y) * kScreenPerPoint; }
+    // A game started straight at the step, given time for the step's tool or bin to come in.
+    DogTeeth* enterAt(int step, float settle = 1.2f) {
+        DogTeeth* game = enterGame();
+        game->startAt(step);
+        stepSeconds(settle);
+        return game;
+    }
+
     Vec2 screenOf(const Node* node) const { return touches.screenOfNode(node); }
     Vec2 screenOfWorld(const Vec2& world) const { return touches.screenOfWorld(world); }
 

@@ -52,9 +52,7 @@ TEST_F(DogTeethTest, AGermReleasedEarlySpringsBackByItsSignThenBurstsWhenPulled5
     const Case cases[] = {{0, 30, -1}, {1, -30, +1}, {2, -30, +1}, {3, 30, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.germ);
-        DogTeeth* game = enterGame();
-        game->startAt(1);
-        stepSeconds(1.0f);
+        DogTeeth* game = enterAt(1, 1.0f);
         Node* layer = game->sub(engine::stringFormat("virus%02d", c.germ + 1));
         QXSkeletonAnimation* germ = game->_germs[c.germ];
         const Vec2 saved = QXBase::convertToQXBase(layer)->getSavedPosition();
@@ -84,9 +82,7 @@ TEST_F(DogTeethTest, AGermReleasedEarlySpringsBackByItsSignThenBurstsWhenPulled5
 }
 
 TEST_F(DogTeethTest, FourQuickBurstsAdvanceOnceWithOnePraise) {
-    DogTeeth* game = enterGame();
-    game->startAt(1);
-    stepSeconds(1.0f);
+    DogTeeth* game = enterAt(1, 1.0f);
     for (int i = 0; i < P004_1::kGermCount; ++i) {
         const Vec2 from = screenOf(game->sub(engine::stringFormat("virus%02d", i + 1)));
         drag(from, from + by(0, (i == 0 || i == 3) ? 60.0f : -60.0f), 3);
@@ -132,9 +128,7 @@ TEST_F(DogTeethTest, FourOrFiveDistinctBlackTeethKeepOnlyTheirPlaqueSlots) {
 // ------------------------------------------------------------------ brushing
 
 TEST_F(DogTeethTest, APlaqueSpotClearsOnItsThirtyFirstFrameAndTwoUntouchedSpotsStillFinish) {
-    DogTeeth* game = enterGame();
-    game->startAt(2);
-    stepSeconds(1.2f);
+    DogTeeth* game = enterAt(2);
     touches.down(0, screenOf(game->_brush));
     stepFrames(8);
 
@@ -169,9 +163,7 @@ TEST_F(DogTeethTest, TheRinsePraiseComesOnceWhetherTheLastTwoTeethClearInOneFram
     for (float second : {1.0f, 0.6f}) {
         SCOPED_TRACE(second);
         audio.backend().clearEvents();
-        DogTeeth* game = enterGame();
-        game->startAt(3);
-        stepSeconds(1.2f);
+        DogTeeth* game = enterAt(3);
         const int n = static_cast<int>(game->_blackTeeth.size());
         for (int i = 2; i < n; ++i) {
             game->_blackTeeth[i]->setTag(1);
@@ -203,9 +195,7 @@ TEST_F(DogTeethTest, TheRinsePraiseComesOnceWhetherTheLastTwoTeethClearInOneFram
 // ------------------------------------------------------------------ syringe and plunger
 
 TEST_F(DogTeethTest, ThePlungerMovesOnlyLeftAndStopsAt110WhereTheTouchEnds) {
-    DogTeeth* game = enterGame();
-    game->startAt(4);
-    stepSeconds(1.2f);
+    DogTeeth* game = enterAt(4);
     // Dropped beside the mouth it goes back; in the mouth it settles.
     const Vec2 onTray = screenOf(game->_syringe);
     drag(onTray, by(150, 100), 8);
@@ -248,9 +238,7 @@ TEST_F(DogTeethTest, TheToothMovesOnlyDownAtAThirdOfTheFingerAndIsOutAt20) {
     };
     for (const Case& c : {Case{30, false}, Case{80, true}}) {
         SCOPED_TRACE(c.fingerDown);
-        DogTeeth* game = enterGame();
-        game->startAt(6);
-        stepSeconds(1.2f);
+        DogTeeth* game = enterAt(6);
         const float savedY = game->_badTooth->getSavedPosition().y;
         const Vec2 at = screenOf(game->_badTooth);
         touches.down(0, at);
@@ -280,6 +268,9 @@ TEST_F(DogTeethTest, TheToothMovesOnlyDownAtAThirdOfTheFingerAndIsOutAt20) {
             EXPECT_NEAR(game->_badTooth->getPositionY(), savedY, 0.01f);
             EXPECT_EQ(game->_badTooth->getTag(), 0);  // free to be grabbed again
             EXPECT_EQ(game->getStep(), 6);
+            const size_t wobbles = plays("P00401:016");
+            stepSeconds(5.0f);  // the wobble hint again, 3 to 5 s after the tooth is back
+            EXPECT_GT(plays("P00401:016"), wobbles);
         }
         engineScene->removeChild(game);
     }
@@ -288,9 +279,7 @@ TEST_F(DogTeethTest, TheToothMovesOnlyDownAtAThirdOfTheFingerAndIsOutAt20) {
 // ------------------------------------------------------------------ the new tooth and the end
 
 TEST_F(DogTeethTest, OneNewToothPickOnlyAndTheFinalSkinIsTheChosenTooth) {
-    DogTeeth* game = enterGame();
-    game->startAt(7);
-    stepSeconds(1.6f);
+    DogTeeth* game = enterAt(7, 1.6f);
     // A drag across an item picks nothing.
     const Vec2 fourth = screenOf(game->_choiceItems[3]);
     drag(fourth, fourth + by(80, 0), 6);
