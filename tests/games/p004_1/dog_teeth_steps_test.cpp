@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "DogTeethTestSupport.h"
@@ -10,6 +11,7 @@
 #include "engine/skeleton/Skin.h"
 #include "engine/skeleton/Slot.h"
 #include "foundation/GameNumber.h"
+#include "foundation/GameUtils.h"
 #include "toolkit/QXSkeletonAnimation.h"
 
 using namespace dog_teeth_test;
@@ -79,6 +81,24 @@ TEST_F(DogTeethTest, AGermReleasedEarlySpringsBackByItsSignThenBurstsWhenPulled5
         EXPECT_EQ(game->getGermsRemoved(), 1);
         engineScene->removeChild(game);
     }
+}
+
+TEST_F(DogTeethTest, AGermsStretchRunsFromItsGumToTheGermEvenUnderAnotherParent) {
+    DogTeeth* game = enterAt(1, 1.0f);
+    // The gum's marker moved under the background, keeping its place on screen.
+    Node* gum = game->sub("virus01_add");
+    GameUtils::layerChange(gum, game->sub("layer_bg"), 0);
+    Node* layer = game->sub("virus01");
+    const Vec2 from = screenOf(layer);
+    drag(from, from + by(-20, 30), 6, false);  // held, short of 50
+    auto* stretch = dynamic_cast<QXSprite*>(game->_germs[0]->getUserRef());
+    ASSERT_NE(stretch, nullptr);
+    const Vec2 v = worldOf(layer) - worldOf(stretch);
+    EXPECT_NEAR(worldOf(stretch).distance(worldOf(gum)), 0, 0.01f);
+    EXPECT_NEAR(stretch->getRotation(), std::atan2(v.x, v.y) * 57.29578f, 0.1f);
+    EXPECT_NEAR(stretch->getContentSize().height * stretch->getScaleY(), v.length(), 0.1f);
+    touches.up(0, from + by(-20, 30));
+    stepFrames(1);
 }
 
 TEST_F(DogTeethTest, FourQuickBurstsAdvanceOnceWithOnePraise) {
