@@ -1,24 +1,22 @@
 #include "games/care/P004_1.h"
 
-#include <algorithm>
+#include <utility>
 #include <cmath>
 #include <numeric>
 
+#include "bridge/ui/QXUtils.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Touch.h"
-#include "engine/base/Log.h"
-#include "bridge/ui/QXUtils.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "foundation/Common.h"
-#include "foundation/GameNumber.h"
 #include "foundation/GameUtils.h"
 #include "foundation/Interaction.h"
 #include "foundation/PLoader.h"
 #include "foundation/TipArrowSprite.h"
 #include "toolkit/QXLayer.h"
 #include "toolkit/QXLayerJson.h"
-#include "toolkit/QXLayerJsonPreload.h"
 #include "toolkit/QXSkeletonAnimation.h"
 #include "toolkit/QXSprite.h"
 #include "toolkit/QXTouchEvent.h"
@@ -82,8 +80,9 @@ void runTagged(Node* node, engine::Action* action) {
 
 const std::vector<std::string>& P004_1::mouthesName() {
     static const std::vector<std::string> names = {
-        "lian2",      "dog_mouse_sneeze_04", "dog_mouse_sneeze_04Bg", "dog_teeth",        "layer_teeth_black",
-        "layer_teeth_dirty", "dog_teeth_gum_front", "dog_beard",     "body_nose", "dog_ani_badteeth", "virusClipLayer"};
+        "lian2",     "dog_mouse_sneeze_04", "dog_mouse_sneeze_04Bg", "dog_teeth",        "layer_teeth_black",
+        "layer_teeth_dirty", "dog_teeth_gum_front", "dog_beard", "body_nose", "dog_ani_badteeth",
+        "virusClipLayer"};
     return names;
 }
 
@@ -108,11 +107,8 @@ void P004_1::initVirus() {
         QXLayer* layer = findLayer(numbered("virus%02d", i + 1));
         auto* germ = childNamed<QXSkeletonAnimation>(layer, "ske");
         layer->setTag(i);
-        layer->noClickMoveEffect();
-        layer->setOnTouchAble([this](Node* n, QXTouchEvent* e) { return onVirusTouchAble(n, e); });
-        layer->setOnWillMoveTo([this](Node* n, QXTouchEvent* e) { return onVirusWillMoveTo(n, e); });
-        layer->setOnTouchEnded([this](Node* n, QXTouchEvent* e) { onVirusTouchEnded(n, e); });
-        layer->saveCurrentPosition();
+        prepareTool(layer, kSavePosition, false);
+        bindTriad(layer, &P004_1::onVirusTouchAble, &P004_1::onVirusWillMoveTo, &P004_1::onVirusTouchEnded);
         // The first frame of the arrival, held until the germs show.
         if (engine::skeleton::TrackEntry* entry = germ->playAnimation("aniCome", false, 0)) {
             germ->seekAnimation(entry, 0);
