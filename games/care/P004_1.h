@@ -137,6 +137,9 @@ protected:
     static float randomPause();
 
     QXSprite* _pustules = nullptr;
+    // The frame's fields serve the rest: _step, _animalSkeleton (the dog), _plate, _touchNode,
+    // _tipArrow (the plunger's arrow, made once), the bin's, and the choice frame's (_choicePressed:
+    // the touch on a new tooth still counts as a pick).
     QXSkeletonAnimation* _tipsSkeleton = nullptr;
     QXLayer* _faceArea = nullptr;
     bool _germPulled = false;
