@@ -86,6 +86,10 @@ const std::vector<std::string>& P004_1::mouthesName() {
     return names;
 }
 
+P004_1::~P004_1() {
+    if (_badTooth) _badTooth->setUserRef(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Creation (the frame has loaded the layout, set the dog idling and parked the tray)
 

@@ -47,6 +47,10 @@ public:
     // The eleven inner-mouth nodes, shown only while the mouth is open.
     static const std::vector<std::string>& mouthesName();
 
+    // Lets go of the bad tooth's copy: the copy follows the tooth, so the two would keep each
+    // other alive after the scene.
+    ~P004_1() override;
+
     static engine::Node* createSceneNode(void* data) { return createTreatmentScene<P004_1>(data); }
     static void asyncLoadSceneResource() { preloadLayout(kInfo.layoutFile); }
     const TreatmentGameInfo& gameInfo() const override { return kInfo; }
