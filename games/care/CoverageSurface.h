@@ -14,8 +14,10 @@
 //         // P005_1.h
 //         CoverageStep _hair;
 //         // P005_1.cpp, creation (initShaveStep)
-//         _hair.init(this, CoverageStep::clipper("cat_hair", 2, 3, 2.5f, "layerHair", "P00501:002",
-//                                                "P00501:003", "hair_p005_01"));
+//         _hair.init(this, CoverageStepSettings::clipper("cat_hair", 2, 3, 2.5f, "layerHair", "P00501:002",
+//                                                        "P00501:003", "hair_p005_01"));
+//         bindTriad(_hair.getTool(), &P005_1::onClipperTouchAble, &P005_1::onClipperWillMoveTo,
+//                   &P005_1::onClipperTouchEnded);
 //         bool P005_1::onClipperTouchAble(engine::Node*, QXTouchEvent* e) { return _hair.touchAble(e); }
 //         bool P005_1::onClipperWillMoveTo(engine::Node*, QXTouchEvent* e) { return _hair.willMoveTo(e); }
 //         void P005_1::onClipperTouchEnded(engine::Node*, QXTouchEvent* e) { _hair.touchEnded(e); }

@@ -335,9 +335,9 @@ void TreatmentScene::playHappyEnd(const HappyEnd& end) {
     const float delay = end.finishDelay;
     _animalSkeleton->setCompleteListener([this, idle, delay](int track, int /*loops*/) {
         if (track != 0) return;
-        _animalSkeleton->setCompleteListener(nullptr);
         _animalSkeleton->playAnimation(idle, true, 1);
         runActionDelay(delay, [this] { popFinish(); });
+        _animalSkeleton->setCompleteListener(nullptr);  // last: this closure may go with it
     });
 }
 

@@ -6,8 +6,8 @@
 //
 // The game: step 0 zooms; step 1 sprays the spot "target_spot" for 0.5 s with the bottle on the
 // tray; step 2 throws the two items of the tray into the bin; step 3 is the happy end. Steps 7
-// (the choice frame) and 9 (the clipper over the 400 x 40 fixture "test_hair") are reached only
-// by the tests that set them.
+// (the choice frame), 9 (the clipper over the 400 x 40 fixture "test_hair") and 11 (the water box
+// over "test_pool") are reached only by the tests that set them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -29,6 +29,7 @@ public:
     static constexpr TreatmentGameInfo kInfo{1, "game/json/test_frame_game.json", "ani_patient", 10, "aniIdle"};
     static constexpr int kChoiceStep = 7;
     static constexpr int kShaveStep = 9;
+    static constexpr int kWaterStep = 11;
     static constexpr float kSprayNeeded = 0.5f;
 
     static engine::Node* createSceneNode(void* data) { return createTreatmentScene<FrameTestGame>(data); }
@@ -48,6 +49,7 @@ public:
     QXLayer* cotton = nullptr;
     QXLayer* box = nullptr;
     CoverageStep hair;
+    CoverageStep water;
     bool runSteps = true;  // false: entry starts no step (tests that set _step themselves)
 
     void setStep(int step) { _step = step; }
@@ -76,6 +78,9 @@ protected:
                                                       "P00501:002", "P00501:003", ""));
         bindTriad(hair.getTool(), &FrameTestGame::onClipperTouchAble, &FrameTestGame::onClipperWillMoveTo,
                   &FrameTestGame::onClipperTouchEnded);
+        water.init(this, CoverageStepSettings::waterBox("test_pool", kWaterStep, kWaterStep + 1, 1.0f));
+        bindTriad(water.getTool(), &FrameTestGame::onWaterTouchAble, &FrameTestGame::onWaterWillMoveTo,
+                  &FrameTestGame::onWaterTouchEnded);
     }
 
     void bindNodesToAni() override { order.push_back("bindNodesToAni"); }
@@ -127,7 +132,10 @@ protected:
     }
 
 
-    void checkFinishState(float) override { hair.check(); }
+    void checkFinishState(float) override {
+        hair.check();
+        water.check();
+    }
 
 private:
     void initBottle() {
@@ -229,6 +237,11 @@ private:
     bool onClipperTouchAble(engine::Node*, QXTouchEvent* e) { return hair.touchAble(e); }
     bool onClipperWillMoveTo(engine::Node*, QXTouchEvent* e) { return hair.willMoveTo(e); }
     void onClipperTouchEnded(engine::Node*, QXTouchEvent* e) { hair.touchEnded(e); }
+
+    // ---- the water box
+    bool onWaterTouchAble(engine::Node*, QXTouchEvent* e) { return water.touchAble(e); }
+    bool onWaterWillMoveTo(engine::Node*, QXTouchEvent* e) { return water.willMoveTo(e); }
+    void onWaterTouchEnded(engine::Node*, QXTouchEvent* e) { water.touchEnded(e); }
 };
 
 class FrameTest : public scene_base_test::SceneBaseTest {

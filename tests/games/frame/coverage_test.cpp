@@ -261,3 +261,57 @@ TEST_F(FrameTest, TheClipperErasesWhereItsProbeGoesAndTheDoneReleaseMovesTheStep
     EXPECT_EQ(surface.getRender()->getSprite()->getOpacity(), 0);
     EXPECT_EQ(game->stepsRun[FrameTestGame::kShaveStep + 1], 1);  // nextStep from the tray's exit
 }
+
+TEST_F(FrameTest, TheWaterBoxRevealsThePoolAndItsDoneReleaseFadesTheWaterAndMovesOn) {
+    FrameTestGame* game = enterGame(false);
+    game->setStep(FrameTestGame::kWaterStep);
+    QXLayer* box = game->water.getTool();
+    box->setVisible(true);
+    CoverageSurface& surface = game->water.surface();
+    ASSERT_EQ(surface.getMode(), CoverageMode::Reveal);
+    EXPECT_EQ(surface.getPixelsAtStart(), 200 * 40);
+    EXPECT_EQ(game->water.getProbe()->getParent(), game->water.getItem());
+    TouchInjector touches;
+
+    // A short wipe, released: the box goes back, the water stays where it was wiped.
+    const Vec2 poolLeft(900, 620);
+    box->setPosition(box->getParent()->convertToNodeSpace(poolLeft));
+    Vec2 finger = touches.screenOfWorld(poolLeft);
+    touches.down(0, finger);
+    stepFrames(1);
+    for (int i = 1; i <= 5; ++i) {
+        touches.move(0, finger + Vec2(8.0f * i, 0));
+        stepFrames(1);
+    }
+    touches.up(0, finger + Vec2(40, 0));
+    stepFrames(1);
+    const int painted = surface.countPixels();
+    EXPECT_GT(painted, 0);
+    EXPECT_LT(painted, 200 * 40 / 2);
+    stepSeconds(1.0f);
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_EQ(box->getPosition(), box->getSavedPosition());
+    EXPECT_GE(plays("P00501:001"), 1u);
+
+    // The whole pool: done while held, and the release moves the step on.
+    box->setPosition(box->getParent()->convertToNodeSpace(poolLeft));
+    touches.down(0, finger);
+    stepFrames(1);
+    for (int i = 1; i <= 30; ++i) {
+        touches.move(0, finger + Vec2(8.0f * i, 0));
+        stepFrames(1);
+    }
+    stepSeconds(0.15f);
+    EXPECT_TRUE(surface.isDone());
+    EXPECT_GE(surface.coveredShare(surface.countPixels()), 0.9f);
+    touches.up(0, finger + Vec2(240, 0));
+    stepFrames(1);
+    EXPECT_EQ(game->getStep(), FrameTestGame::kWaterStep + 1);
+    stepSeconds(0.5f);
+    const int fading = surface.getRender()->getSprite()->getOpacity();
+    EXPECT_GT(fading, 0);  // the water takes 1.0 s to go
+    EXPECT_LT(fading, 255);
+    stepSeconds(1.0f);
+    EXPECT_EQ(surface.getRender()->getSprite()->getOpacity(), 0);
+    EXPECT_EQ(game->stepsRun[FrameTestGame::kWaterStep + 1], 1);
+}
