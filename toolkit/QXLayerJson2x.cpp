@@ -159,6 +159,10 @@ JsonNodeType QXLayerJson2x::getJsonNodeType(const char* ctype) {
 float QXLayerJson2x::roundValue(float value) {
     // Single precision throughout: 0.29f x 100 is 29 as a float, so 0.29 stays 0.29.
     const float hundredths = value * 100.0f;
+    // Below 2^23 through an integer, which is what truncation does without a library call (the
+    // sign kept for -0.x); every float from 2^23 up is whole already.
+    if (std::fabs(hundredths) < 8388608.0f)
+        return std::copysign(static_cast<float>(static_cast<int32_t>(hundredths)), hundredths) / 100.0f;
     return std::trunc(hundredths) / 100.0f;
 }
 

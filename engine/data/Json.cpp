@@ -192,10 +192,14 @@ private:
 bool equalsIgnoreAsciiCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
         unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        // Names are mostly spelt as asked: equal bytes need no folding.
+        if (ca == cb) {
+            if (ca == 0) return true;
+            continue;
+        }
         if (static_cast<unsigned>(ca - 'A') < 26u) ca = static_cast<unsigned char>(ca + ('a' - 'A'));
         if (static_cast<unsigned>(cb - 'A') < 26u) cb = static_cast<unsigned char>(cb + ('a' - 'A'));
-        if (ca != cb) return false;
-        if (ca == 0) return true;
+        if (ca != cb) return false;  // folded equal: neither is the end
     }
 }
 
@@ -288,10 +292,8 @@ JsonMemberNames::JsonMemberNames(std::initializer_list<const char*> names) {
     _heads.fill(-1);
     for (const char* name : names) {
         if (_count == kMaxNames) break;
-        const size_t length = std::strlen(name);
-        const size_t bucket = bucketOf(name, length);
+        const size_t bucket = bucketOf(name);
         _names[_count] = name;
-        _lengths[_count] = length;
         // Chained in the order given, so that a bucket is walked in list order.
         _next[_count] = -1;
         int8_t* link = &_heads[bucket];
@@ -301,20 +303,14 @@ JsonMemberNames::JsonMemberNames(std::initializer_list<const char*> names) {
     }
 }
 
-size_t JsonMemberNames::bucketOf(const char* name, size_t length) {
-    // Bit 5 folds ASCII case, as the comparison does.
-    return ((static_cast<unsigned char>(*name) | 0x20u) + length * 7u) % kBuckets;
-}
-
 void JsonMemberNames::find(const Json* object, const Json** items) const {
     for (size_t i = 0; i < _count; ++i) items[i] = nullptr;
     size_t missing = _count;
     for (const Json* c = object ? object->child : nullptr; c && missing; c = c->next) {
         if (!c->name) continue;
-        const size_t length = std::strlen(c->name);
-        for (int i = _heads[bucketOf(c->name, length)]; i >= 0; i = _next[static_cast<size_t>(i)]) {
+        for (int i = _heads[bucketOf(c->name)]; i >= 0; i = _next[static_cast<size_t>(i)]) {
             const size_t k = static_cast<size_t>(i);
-            if (!items[k] && _lengths[k] == length && equalsIgnoreAsciiCase(c->name, _names[k])) {
+            if (!items[k] && equalsIgnoreAsciiCase(c->name, _names[k])) {
                 items[k] = c;
                 --missing;
             }

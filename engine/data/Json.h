@@ -71,9 +71,14 @@ public:
 
 private:
     static constexpr size_t kBuckets = 64;
-    static size_t bucketOf(const char* name, size_t length);
+    // The first two characters, so that a member's name is not measured first; bit 5 folds ASCII
+    // case, so names equal but for case share a bucket.
+    static size_t bucketOf(const char* name) {
+        const unsigned first = static_cast<unsigned char>(name[0]);
+        const unsigned second = first ? static_cast<unsigned char>(name[1]) : 0u;
+        return ((first | 0x20u) * 7u + (second | 0x20u)) % kBuckets;
+    }
     std::array<const char*, kMaxNames> _names{};
-    std::array<size_t, kMaxNames> _lengths{};
     std::array<int8_t, kMaxNames> _next{};  // the next name in the same bucket; -1 ends
     std::array<int8_t, kBuckets> _heads{};
     size_t _count = 0;

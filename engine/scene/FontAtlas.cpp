@@ -47,6 +47,19 @@ std::string fntKey(const std::string& fullPath, const Vec2& offset) {
     return key;
 }
 
+// The last TrueType look-up: a screen's labels mostly share one font and size, so the key is
+// built and hashed only when the font changes. Main thread, like the cache; cleared whenever an
+// atlas leaves the cache.
+struct LastTtfLookup {
+    std::string fullPath;
+    float size = 0;
+    int outline = 0;
+    FontAtlas* atlas = nullptr;
+};
+LastTtfLookup s_lastTtf;
+
+void forgetLastTtfLookup() { s_lastTtf.atlas = nullptr; }
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------- cache
@@ -66,11 +79,22 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
 FontAtlas* FontAtlasCache::getFontAtlasTTFAtPath(const std::string& full, float fontSize, int outlineSize) {
     if (full.empty() || !(fontSize > 0)) return nullptr;
     outlineSize = std::max(0, outlineSize);
+    if (s_lastTtf.atlas && s_lastTtf.size == fontSize && s_lastTtf.outline == outlineSize && s_lastTtf.fullPath == full)
+        return s_lastTtf.atlas;
     std::string key = ttfKey(full, fontSize, outlineSize);
     auto it = atlases().find(key);
-    if (it != atlases().end()) return it->second;
-    FontAtlas* atlas = FontAtlas::createTTF(full, fontSize, outlineSize);
-    if (atlas) insert(key, atlas);
+    FontAtlas* atlas = nullptr;
+    if (it != atlases().end()) {
+        atlas = it->second;
+    } else if ((atlas = FontAtlas::createTTF(full, fontSize, outlineSize)) != nullptr) {
+        insert(key, atlas);
+    }
+    if (atlas) {
+        s_lastTtf.fullPath = full;
+        s_lastTtf.size = fontSize;
+        s_lastTtf.outline = outlineSize;
+        s_lastTtf.atlas = atlas;
+    }
     return atlas;
 }
 
@@ -97,6 +121,7 @@ void FontAtlasCache::insert(const std::string& key, FontAtlas* atlas) {
 size_t FontAtlasCache::getAtlasCount() { return atlases().size(); }
 
 void FontAtlasCache::removeUnusedAtlases() {
+    forgetLastTtfLookup();
     auto& map = atlases();
     for (auto it = map.begin(); it != map.end();) {
         FontAtlas* atlas = it->second;
@@ -111,6 +136,7 @@ void FontAtlasCache::removeUnusedAtlases() {
 
 void FontAtlasCache::removeAllAtlases() {
     // Labels still holding an atlas keep it; it is only no longer shared.
+    forgetLastTtfLookup();
     std::unordered_map<std::string, FontAtlas*> all;
     all.swap(atlases());
     for (auto& [key, atlas] : all) atlas->release();
@@ -139,6 +165,7 @@ FontAtlas* FontAtlas::createBMFont(const std::string& fntFile, const Vec2& image
 }
 
 FontAtlas::~FontAtlas() {
+    if (s_lastTtf.atlas == this) forgetLastTtfLookup();
     auto& map = FontAtlasCache::atlases();
     auto it = map.find(_key);
     if (it != map.end() && it->second == this) map.erase(it);

@@ -337,6 +337,31 @@ TEST_F(LabelTest, FontsAreSharedAndSizesKept) {
     EXPECT_LT(system->getContentSize().height, at31);
 }
 
+// The cache remembers its last answer; an atlas that leaves the cache (purged, or freed with its
+// last label) must not be handed out again.
+TEST_F(LabelTest, AnAtlasThatLeftTheCacheIsNotGivenAgain) {
+    const std::string font = FontFreeType::resolveFontPath(kDejaVu);
+    RefPtr<FontAtlas> first(FontAtlasCache::getFontAtlasTTFAtPath(font, 23, 0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(FontAtlasCache::getFontAtlasTTFAtPath(font, 23, 0), first.get());
+    EXPECT_NE(FontAtlasCache::getFontAtlasTTFAtPath(font, 23, 1), first.get());
+    EXPECT_NE(FontAtlasCache::getFontAtlasTTFAtPath(font, 24, 0), first.get());
+    EXPECT_EQ(FontAtlasCache::getFontAtlasTTFAtPath(font, 23, 0), first.get());
+
+    FontAtlasCache::removeAllAtlases();
+    FontAtlas* second = FontAtlasCache::getFontAtlasTTFAtPath(font, 23, 0);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first.get());
+    EXPECT_EQ(FontAtlasCache::getFontAtlasTTFAtPath(font, 23, 0), second);
+
+    // Held by nobody but the cache: purged, then asked for again (ASan sees a freed one reused).
+    FontAtlasCache::removeUnusedAtlases();
+    FontAtlas* third = FontAtlasCache::getFontAtlasTTFAtPath(font, 23, 0);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->getKey(), first->getKey());
+    EXPECT_EQ(FontAtlasCache::getFontAtlasTTFAtPath(font, 23, 0), third);
+}
+
 TEST_F(LabelTest, ABatchOfSettingsEndsLaidOutAsTheSettingsOneByOne) {
     // The same settings, one label laid out at each, the other once at the end of a batch.
     auto configure = [](Label* label) {
