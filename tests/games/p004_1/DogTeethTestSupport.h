@@ -125,6 +125,17 @@ protected:
         stepFrames(1);
     }
 
+    // Steps frames until the condition holds (at most `seconds`).
+    template <class Condition>
+    static bool waitUntil(Condition done, float seconds = 5) {
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i) stepFrames(1);
+        return done();
+    }
+    // A tool that has come in on the tray (and so is enabled again).
+    static bool waitForTool(QXBase* tool) {
+        return waitUntil([tool] { return tool->nodeInstance()->isVisible() && tool->isEnabled(); });
+    }
+
     // Steps frames until the game reaches the step (at most `seconds`).
     static bool waitForStep(DogTeeth* game, int step, float seconds = 5) {
         for (int i = 0; i < static_cast<int>(seconds * 60) && game->getStep() != step; ++i) stepFrames(1);

@@ -15,7 +15,8 @@ TEST_F(DogTeethTest, PlayedByTouchesFromTheCheekToTheReportCard) {
     // The cheek: zoom, the mouth opens, the germs come.
     tap(screenOf(game->sub("dogFaceArea")));
     ASSERT_TRUE(waitForStep(game, 1));
-    stepSeconds(2.0f);
+    ASSERT_TRUE(waitUntil([game] { return game->sub("virusClipLayer")->isVisible(); }));
+    stepSeconds(0.3f);
     for (int i = 0; i < P004_1::kGermCount; ++i) {
         Node* germ = game->sub(engine::stringFormat("virus%02d", i + 1));
         // Away from its gum: the upper germs (1 and 4) down, the lower ones up.
@@ -28,8 +29,8 @@ TEST_F(DogTeethTest, PlayedByTouchesFromTheCheekToTheReportCard) {
     EXPECT_EQ(game->getGermsRemoved(), 4);
 
     // The brush: in on the tray, then held 32 frames on each group of plaque spots.
-    stepSeconds(1.2f);
-    ASSERT_TRUE(game->_brush->isVisible());
+    ASSERT_TRUE(waitForTool(game->_brush));
+    stepFrames(1);
     touches.down(0, screenOf(game->_brush));
     stepFrames(8);
     for (int stop : brushStops(true)) {
@@ -42,8 +43,8 @@ TEST_F(DogTeethTest, PlayedByTouchesFromTheCheekToTheReportCard) {
     ASSERT_EQ(game->getStep(), 3);
 
     // The water pick: held 100 frames on each half of the teeth (1.6 s clean a tooth).
-    stepSeconds(2.2f);
-    ASSERT_TRUE(game->_waterPick->isVisible());
+    ASSERT_TRUE(waitForTool(game->_waterPick));
+    stepFrames(1);
     touches.down(0, screenOf(game->_waterPick));
     stepFrames(8);
     for (int half : {0, 1}) {
@@ -55,8 +56,8 @@ TEST_F(DogTeethTest, PlayedByTouchesFromTheCheekToTheReportCard) {
     ASSERT_EQ(game->getStep(), 4);
 
     // The syringe, dropped into the mouth, settles; then its plunger goes 110 to the left.
-    stepSeconds(2.2f);
-    ASSERT_TRUE(game->_syringe->isVisible());
+    ASSERT_TRUE(waitForTool(game->_syringe));
+    stepFrames(1);
     drag(screenOf(game->_syringe), screenOf(game->sub("mouthArea")), 10);
     ASSERT_TRUE(waitForStep(game, 5, 2));
     stepFrames(2);
@@ -65,7 +66,8 @@ TEST_F(DogTeethTest, PlayedByTouchesFromTheCheekToTheReportCard) {
     EXPECT_EQ(game->getStep(), 6);
 
     // The bad tooth: the bin comes up; the tooth is pulled out and dropped anywhere.
-    stepSeconds(2.2f);
+    ASSERT_TRUE(waitForTool(game->_badTooth));
+    stepFrames(1);
     const Vec2 tooth = screenOf(game->_badTooth);
     drag(tooth, tooth + by(0, 100), 10, false);
     EXPECT_TRUE(game->isToothOut());
@@ -75,12 +77,14 @@ TEST_F(DogTeethTest, PlayedByTouchesFromTheCheekToTheReportCard) {
     ASSERT_TRUE(waitForStep(game, 7, 2));
 
     // The new tooth: the frame fades in; the third one is tapped.
-    stepSeconds(1.5f);
+    QXLayer* frame = game->getDiyFrame();
+    ASSERT_TRUE(waitUntil([frame] { return frame->isVisible() && frame->getOpacity() == 255 && frame->isEnabled(); }));
+    stepFrames(1);
     tap(screenOf(game->_choiceItems[2]));
     ASSERT_TRUE(waitForStep(game, 8, 2));
 
     // The happy end: the mouth closes on tooth 3, then the report card.
-    stepSeconds(6.0f);
+    ASSERT_TRUE(waitUntil([this] { return !cardsMade.empty(); }, 8));
     EXPECT_EQ(cardsMade, std::vector<int>{GameNumberP004_1});
     EXPECT_EQ(game->_newTooth->getTag(), 3);
 }
