@@ -231,6 +231,8 @@ TEST(PackGeneratorTest, ADescriptionErrorNamesItsLine) {
         {"layout game/json/a.json\n  use frame\n", "bad.pack:2: no template \"frame\""},
         {"layout game/json/a.json\n   sprite s\n", "bad.pack:2: indent by two spaces"},
         {"layout game/json/a.json\n  sprite s\n  animation in 0 10\n    key t alpha 0:0\n", "unknown node t"},
+        {"skeleton game/skeleton/germ size 30 30\nskeleton game/skeleton/germ size 50 50\n",
+         "bad.pack:2: \"game/skeleton/germ\" is already described at bad.pack:1"},
     };
     for (const auto& [text, message] : cases) {
         fs::remove_all(root);

@@ -438,6 +438,21 @@ Description readDescription(const std::string& folder) {
     Description description;
     Reader reader(description);
     for (const fs::path& file : files) reader.readFile(file);
+    // Two statements writing one file would leave whichever came last, silently: a game would then
+    // find another game's bones or animations missing. Every written path is described once.
+    std::map<std::string, std::string> seen;
+    auto once = [&seen](const auto& items) {
+        for (const auto& item : items) {
+            const auto [at, fresh] = seen.emplace(item.path, item.where);
+            if (!fresh)
+                throw DescriptionError(item.where + ": \"" + item.path + "\" is already described at " + at->second);
+        }
+    };
+    once(description.layouts);
+    once(description.skeletons);
+    once(description.pictures);
+    once(description.particles);
+    once(description.shapeLists);
     return description;
 }
 
