@@ -13,7 +13,6 @@ PLoader standIn() {
                    &StandInScene::asyncLoadSceneResource<GameNumber>);
 }
 
-PLoader s_P001_1 = standIn<GameNumberP001_1>();
 PLoader s_P001_2 = standIn<GameNumberP001_2>();
 PLoader s_P002_1 = standIn<GameNumberP002_1>();
 PLoader s_P002_2 = standIn<GameNumberP002_2>();

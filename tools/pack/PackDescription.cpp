@@ -216,6 +216,15 @@ private:
     const Line& take() { return _lines[_next++]; }
     bool childAhead(int indent) const { return _next < _lines.size() && _lines[_next].indent > indent; }
 
+    // The first node of that name among the nodes and their children, depth first.
+    static Node* findNode(std::vector<Node>& nodes, const std::string& name) {
+        for (Node& node : nodes) {
+            if (node.name == name) return &node;
+            if (Node* found = findNode(node.children, name)) return found;
+        }
+        return nullptr;
+    }
+
     static void needTokens(const Line& line, size_t count, const char* form) {
         if (line.tokens.size() < count) fail(line.where, std::string("expected: ") + form);
     }
@@ -229,6 +238,23 @@ private:
             if (kind == "animation") {
                 if (!layout) fail(line.where, "timeline animations belong to a layout");
                 readAnimation(line, *layout);
+                continue;
+            }
+            if (kind == "in") {
+                // More options and children for a node written earlier (a template's, mostly);
+                // a series ("in select%02d count 9") adds to each node of the series.
+                needTokens(line, 2, "in NAME [options]");
+                Node more;
+                more.name = line.tokens[1];
+                more.options = parseOptions(line, 2);
+                more.where = line.where;
+                if (childAhead(indent)) readNodes(indent + 2, more.children, layout);
+                for (Node& one : expandSeries(more)) {
+                    Node* node = findNode(into, one.name);
+                    if (!node) fail(line.where, "no node \"" + one.name + "\" before this line");
+                    for (const auto& [key, args] : one.options.all()) node->options.set(key, args);
+                    for (Node& child : one.children) node->children.push_back(std::move(child));
+                }
                 continue;
             }
             if (kind == "use") {

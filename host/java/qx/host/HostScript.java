@@ -153,6 +153,16 @@ final class HostScript {
             case "drag":
                 parseDrag(a, where);
                 break;
+            case "press":
+                if (a.length != 1) throw new ParseException(where + "expected \"press PATH\"" + missingNode(a));
+                path(a[0], where);
+                break;
+            case "aim":
+                parseAim(a, where);
+                break;
+            case "release":
+                if (a.length != 0) throw new ParseException(where + "unexpected words after release");
+                break;
             case "expect":
                 rest = parseExpect(a, where, text, first);
                 break;
@@ -216,6 +226,20 @@ final class HostScript {
         if (a.length == next) return;
         if (a.length == next + 2 && a[next].equals("steps") && number(a[next + 1], where) > 0) return;
         throw new ParseException(where + "expected \"steps N\" (N > 0) after the drag's end");
+    }
+
+    private static void parseAim(String[] a, String where) throws ParseException {
+        // aim PATH [steps N] | aim PATH on PATH [steps N]
+        if (a.length == 0) throw new ParseException(where + "expected \"aim PATH [on PATH] [steps N]\"" + missingNode(a));
+        path(a[0], where);
+        int next = 1;
+        if (a.length >= 3 && a[1].equals("on")) {
+            path(a[2], where);
+            next = 3;
+        }
+        if (a.length == next) return;
+        if (a.length == next + 2 && a[next].equals("steps") && number(a[next + 1], where) > 0) return;
+        throw new ParseException(where + "expected \"steps N\" (N > 0) after the aim's target");
     }
 
     private static String parseExpect(String[] a, String where, String text, int first) throws ParseException {

@@ -25,6 +25,8 @@ final class HostSession {
     private int step = 0;
     private float[] from;
     private float[] to;
+    // Where the finger that "press" put down is; null while it is up.
+    private float[] held;
 
     /** Where screenshots go and how they are recorded (HostMain). */
     interface Shots {
@@ -95,6 +97,17 @@ final class HostSession {
                 return tap(c);
             case "drag":
                 return drag(c);
+            case "press":
+                held = centreOf(a[0]);
+                ClinicNative.nativeTouch(0, 0, held[0], held[1]);
+                return true;
+            case "aim":
+                return aim(c);
+            case "release":
+                if (held == null) throw new Failure("release without a press");
+                ClinicNative.nativeTouch(2, 0, held[0], held[1]);
+                held = null;
+                return true;
             case "expect":
                 expect(c);
                 return true;
@@ -156,6 +169,28 @@ final class HostSession {
         }
         ++step;
         return false;
+    }
+
+    // Moves the pressed finger a refresh apart: to the node's centre, or (aim PART on TARGET) so that
+    // the part of the held tool (its probe) ends on the target's centre.
+    private boolean aim(HostScript.Command c) throws Failure {
+        String[] a = c.args;
+        if (held == null) throw new Failure("aim without a press");
+        int steps = c.option("steps", 8);
+        if (step == 0) {
+            from = held.clone();
+            if (a.length >= 3 && a[1].equals("on")) {
+                float[] part = centreOf(a[0]), target = centreOf(a[2]);
+                to = new float[] {held[0] + target[0] - part[0], held[1] + target[1] - part[1]};
+            } else {
+                to = centreOf(a[0]);
+            }
+        }
+        ++step;
+        float t = (float) step / steps;
+        held = new float[] {from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t};
+        ClinicNative.nativeTouch(1, 0, held[0], held[1]);
+        return step >= steps;
     }
 
     private void expect(HostScript.Command c) throws Failure {

@@ -1,0 +1,235 @@
+#pragma once
+// Header-only (the folder is its own binary). The rabbit's ear game under test: the scene base's
+// fixture (generated pack, no missing asset, recording audio, the report card recorded), a seeded
+// game entered without a transition, its fields open to the tests, and a finger that drags the
+// tools the way a child does: down on the tool, moves toward a target, held there frame by frame.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../screens/base/SceneBaseTestSupport.h"
+#include "engine/app/Director.h"
+#include "engine/base/Random.h"
+#include "engine/platform/Touch.h"
+#include "engine/skeleton/Bone.h"
+#include "foundation/GameUtils.h"
+#include "games/care/P001_1.h"
+#include "toolkit/QXLayer.h"
+#include "toolkit/QXLayerJson.h"
+#include "toolkit/QXSkeletonAnimation.h"
+#include "toolkit/QXSprite.h"
+
+namespace rabbit_ear_test {
+
+using engine::Node;
+using engine::Vec2;
+using testing_support::stepFrames;
+using testing_support::stepSeconds;
+
+// The game with its state open to the tests.
+class RabbitEarScene : public P001_1 {
+public:
+    using P001_1::_bandageL;
+    using P001_1::_bandageR;
+    using P001_1::_bandagesBinned;
+    using P001_1::_bottleOverEarL;
+    using P001_1::_bottleOverEarR;
+    using P001_1::_cotton;
+    using P001_1::_cottonBox;
+    using P001_1::_cottonDirt;
+    using P001_1::_cottonLayer;
+    using P001_1::_dirtDone;
+    using P001_1::_dirtL;
+    using P001_1::_dirtR;
+    using P001_1::_dirtsCleaned;
+    using P001_1::_earDropBottle;
+    using P001_1::_earDropsL;
+    using P001_1::_earDropsR;
+    using P001_1::_earHealedL;
+    using P001_1::_earHealedR;
+    using P001_1::_earsHealed;
+    using P001_1::_earTargetScaleL;
+    using P001_1::_earTargetScaleR;
+    using P001_1::_germContactTimes;
+    using P001_1::_germs;
+    using P001_1::_germsBurst;
+    using P001_1::_germsLeftL;
+    using P001_1::_germsLeftR;
+    using P001_1::_goodEarL;
+    using P001_1::_goodEarR;
+    using P001_1::_sprayBottle;
+    using P001_1::_step;
+    using P001_1::sprayClone;
+    using P001_1::updateStep;
+
+    float earScale(const char* bone) const { return _animalSkeleton->findBone(bone)->getScaleX(); }
+    int slotOpacity(const char* slot) const { return _animalSkeleton->getSlotOpacity(slot); }
+};
+
+// The world centre of a node's collision rectangle.
+inline Vec2 centreOf(Node* node) {
+    const engine::Rect r = GameUtils::getCollideRectInNode(node, nullptr);
+    return Vec2(r.getMidX(), r.getMidY());
+}
+
+inline Vec2 worldPositionOf(Node* node) {
+    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+// One finger, in world points; every call injects touches without stepping, except hold and
+// the aiming moves, which step one frame per move.
+class Finger {
+public:
+    explicit Finger(int id = 0) : _id(id) {}
+    void down(const Vec2& world) {
+        _at = world;
+        _touches.down(_id, screen(world));
+    }
+    // Moves in `steps` even moves, one frame after each.
+    void moveTo(const Vec2& world, int steps = 6) {
+        const Vec2 from = _at;
+        for (int i = 1; i <= steps; ++i) {
+            const float k = static_cast<float>(i) / static_cast<float>(steps);
+            _at = Vec2(from.x + (world.x - from.x) * k, from.y + (world.y - from.y) * k);
+            _touches.move(_id, screen(_at));
+            stepFrames(1);
+        }
+    }
+    // Keeps the point `probe` of the held tool on the target for `frames` frames, following a
+    // target that moves (the germs and dirts ride on the swaying rabbit): each frame the finger
+    // moves by the gap between the two.
+    template <class Target>
+    void holdOn(Node* probe, Target target, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            const Vec2 gap = target() - centreOf(probe);
+            if (gap.x * gap.x + gap.y * gap.y > 0.25f) {
+                _at = Vec2(_at.x + gap.x, _at.y + gap.y);
+                _touches.move(_id, screen(_at));
+            }
+            stepFrames(1);
+        }
+    }
+    // Brings the tool's probe onto the target in a few moves.
+    void bringOnto(Node* probe, const Vec2& target, int steps = 6) {
+        const Vec2 gap = target - centreOf(probe);
+        moveTo(Vec2(_at.x + gap.x, _at.y + gap.y), steps);
+    }
+    void up() { _touches.up(_id, screen(_at)); }
+    const Vec2& at() const { return _at; }
+
+private:
+    Vec2 screen(const Vec2& world) const { return _touches.screenOfWorld(world); }
+    testing_support::TouchInjector _touches;
+    int _id;
+    Vec2 _at;
+};
+
+class RabbitEarTest : public scene_base_test::SceneBaseTest {
+protected:
+    // The game built with the generator seeded, entered (no transition: the entry hook runs once
+    // it is added).
+    RabbitEarScene* enterGame(long seed = 1) {
+        if (!engineScene) {
+            // The design resolution on a quarter-size window: the game sees the same points,
+            // and a frame costs a sixteenth of the pixels.
+            makeView(341, 192, 1363, 768);
+            // Frames are visited; one in drawEvery is drawn as well (none when 0).
+            engine::Director* director = engine::Director::getInstance();
+            _drawService = director->addFrameService([this, director](float) {
+                const bool draw = drawEvery > 0 && director->getTotalFrames() % drawEvery == 0;
+                director->setSceneDrawer(draw ? std::function<void(engine::Scene*)>() : [](engine::Scene* scene) {
+                    scene->visit(nullptr, engine::Mat4::IDENTITY, 0);
+                });
+            });
+            engineScene = runEmptyScene();
+        }
+        engine::Random::seed(seed);
+        game = PBase::createScene<RabbitEarScene>(nullptr);
+        EXPECT_NE(game, nullptr);
+        engineScene->addChild(game);
+        return game;
+    }
+    Node* node(const std::string& name) const { return game->getSceneJson()->getSubNode(name); }
+
+    // From the start to the step's tool being ready on its tray (or the bin, for step 1).
+    void playToBandages() { stepSeconds(2.2f); }
+    void throwBandages() {
+        for (QXSprite* bandage : {game->_bandageL, game->_bandageR}) {
+            Finger finger;
+            finger.down(centreOf(bandage));
+            stepFrames(1);
+            finger.moveTo(centreOf(game->getTrash()));
+            finger.up();
+            stepSeconds(1.3f);  // flight and landing
+        }
+        stepSeconds(2.2f);  // the bin down, the tray in
+    }
+    // Grabs the spray bottle and bursts every germ, holding the probe on each in turn.
+    void sprayAllGerms(Finger& finger) {
+        finger.down(centreOf(game->_sprayBottle));
+        stepFrames(8);
+        for (QXSkeletonAnimation* germ : game->_germs) {
+            finger.bringOnto(game->getTouchNode(), centreOf(germ));
+            finger.holdOn(game->getTouchNode(), [germ] { return centreOf(germ); }, 52);
+        }
+    }
+    // Opens the box and picks the pad of that number (1 .. 9).
+    void choosePad(int number) {
+        tapNode(game->_cottonBox);
+        stepSeconds(0.9f);
+        char name[16];
+        std::snprintf(name, sizeof name, "select%02d", number);
+        tapNode(node(name));
+        stepSeconds(0.6f);
+    }
+    void wipe(Finger& finger, QXSprite* dirt, int frames) {
+        Node* pad = game->_cotton;
+        finger.bringOnto(pad, centreOf(dirt));
+        finger.holdOn(pad, [dirt] { return centreOf(dirt); }, frames);
+    }
+    // Takes the ear-drop bottle (when it is not held yet) and keeps its probe on the ear.
+    void holdDropsOver(Finger& finger, QXSprite* ear, int frames, bool grab) {
+        if (grab) {
+            finger.down(centreOf(game->_earDropBottle));
+            stepFrames(8);
+        }
+        finger.bringOnto(game->getTouchNode(), centreOf(ear));
+        finger.holdOn(game->getTouchNode(), [ear] { return centreOf(ear); }, frames);
+    }
+    void playToCotton() {
+        playToBandages();
+        throwBandages();
+        Finger finger;
+        sprayAllGerms(finger);
+        finger.up();
+        stepSeconds(2.2f);  // the tray out and in again with the box
+    }
+    void playToEarDrops() {
+        playToCotton();
+        choosePad(3);
+        Finger finger;
+        finger.down(centreOf(game->_cottonLayer));
+        stepFrames(2);
+        wipe(finger, game->_dirtL, 120);
+        wipe(finger, game->_dirtR, 120);
+        finger.up();
+        stepSeconds(2.2f);
+    }
+
+    void TearDown() override {
+        if (!IsSkipped() && _drawService >= 0) {
+            engine::Director::getInstance()->removeFrameService(_drawService);
+            engine::Director::getInstance()->setSceneDrawer(nullptr);
+        }
+        SceneBaseTest::TearDown();
+    }
+
+    // The scripted play draws some of its frames; the step tests only run them.
+    int drawEvery = 0;
+    RabbitEarScene* game = nullptr;
+
+private:
+    int _drawService = -1;
+};
+
+}  // namespace rabbit_ear_test
