@@ -225,6 +225,16 @@ void P003_1::initComb() {
     }
 }
 
+void P003_1::onExit() {
+    for (QXSprite* feather : _foldedFeathers) {
+        if (QXBase* twin = QXBase::convertToQXBase(static_cast<Node*>(feather->getUserRef()))) twin->followNode(nullptr);
+        feather->setUserRef(nullptr);
+    }
+    if (QXBase* copy = QXBase::convertToQXBase(needleCopy())) copy->followNode(nullptr);
+    if (_needle) _needle->setUserRef(nullptr);
+    TreatmentScene::onExit();
+}
+
 // ---------------------------------------------------------------- step machine
 
 void P003_1::runStep(int step) {

@@ -74,6 +74,9 @@ public:
 
 protected:
     // ---------------------------------------------------------------- frame hooks
+    // Breaks the pairs that hold each other (a feather and its twin, the needle and its copy:
+    // each keeps the other as its user object or follow target), then the frame's.
+    void onExit() override;
     void initTools() override;
     void bindNodesToAni() override;
     void runStep(int step) override;
