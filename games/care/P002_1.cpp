@@ -432,6 +432,13 @@ void P002_1::onBugInJar() {
 
 // ===================================================================== step 4: the lump spray
 
+P002_1::~P002_1() {
+    // The bottle keeps its copy as its user object and the copy follows the bottle: each holds the
+    // other, so the pair is broken while the layout's nodes are still there.
+    if (_sprayBottleCopy) _sprayBottleCopy->followNode(nullptr);
+    if (_sprayBottle) _sprayBottle->setUserObject(nullptr);
+}
+
 void P002_1::initLump() {
     _poodleHurting = false;
     _lumpsDone = 0;

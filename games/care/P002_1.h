@@ -37,6 +37,8 @@ public:
     static constexpr float kKingFoundDistance = 10;
     static constexpr float kLumpSprayTime = 0.9f;
 
+    ~P002_1() override;
+
     static engine::Node* createSceneNode(void* data);
     static void asyncLoadSceneResource();
 
