@@ -18,6 +18,7 @@
 // blockingKeys (","-separated keys). Main thread only.
 #include <algorithm>
 #include <cstdarg>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,6 +82,7 @@ public:
         }
         // A refused play leaves everything as it was, the key's own record included.
         if (isBlocked(*row)) return -1;
+        if (_playObserver) _playObserver(key);
         preload(key, *row);
         const std::string file = getSoundFilePath(key, row);
 
@@ -180,9 +182,14 @@ public:
     int playBackgroundMusic(const std::string& key) {
         const Row* row = Row::Tem(key);
         if (!row) return -1;
+        if (_playObserver) _playObserver(key);
         const std::string file = getSoundFilePath(key, row);
         return QXAudioManager::playBackgroundMusic(file.c_str(), row->volume);
     }
+
+    // Told the key of every play the player takes on (effects and music), for programs that check
+    // what a session sounded; empty: no one is told.
+    void setPlayObserver(std::function<void(const std::string& key)> observer) { _playObserver = std::move(observer); }
 
     // Drops the records of every key not listed and unregisters (and uncaches) every effect file
     // but the listed keys' files. The listed keys keep their records; their files are counted
@@ -305,4 +312,5 @@ private:
     std::map<std::string, PlayRecord> _records;
     std::map<std::string, int> _registeredFiles;  // path -> number of keys using it
     std::map<std::string, int> _orderIndex;       // key -> file index chosen last
+    std::function<void(const std::string&)> _playObserver;
 };

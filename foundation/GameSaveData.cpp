@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "bridge/QXBridgeLog.h"
+#include "bridge/QXJavaRequests.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -79,6 +80,19 @@ int GameSaveData::getDataHeartNum(int hearts) {
     int points = 0;
     for (int i = 0; i < hearts; ++i) points += randomInt(10) + 15;
     return points;
+}
+
+void GameSaveData::addEarnedHearts(int points) {
+    // Every stored write flushes: the hearts survive the process being killed right after.
+    StoredKeys::heartNum.set(StoredKeys::heartNum.get() + points);
+    int max = StoredKeys::gotedHeartMax.get();
+    const int got = StoredKeys::gotedHeartNum.get() + points;
+    if (got >= max) {
+        QXJavaRequests::umengEvent1("heartToGet", engine::stringFormat("heartGet%d", max).c_str());
+        max += kHeartMilestoneStep;
+    }
+    StoredKeys::gotedHeartMax.set(max);
+    StoredKeys::gotedHeartNum.set(got);
 }
 
 int GameSaveData::getCurDayInt() {

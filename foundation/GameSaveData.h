@@ -66,8 +66,18 @@ public:
     static void destroy();
     virtual ~GameSaveData() = default;
 
+    // The clinic map's background position saved when a game was launched. The flag, not the
+    // point, says whether one is saved: (0, 0) is a real position on 2:1 screens.
     virtual engine::Vec2 getIntoPos() const { return _intoPos; }
-    virtual void setIntoPos(const engine::Vec2& value) { _intoPos = value; }
+    virtual void setIntoPos(const engine::Vec2& value) {
+        _intoPos = value;
+        _intoPosSaved = true;
+    }
+    virtual bool hasIntoPos() const { return _intoPosSaved; }
+    virtual void clearIntoPos() {
+        _intoPos = engine::Vec2::ZERO;
+        _intoPosSaved = false;
+    }
     virtual bool getIsFinishAll() const { return _isFinishAll; }
     virtual void setIsFinishAll(bool value) { _isFinishAll = value; }
     virtual int getPreGameIdx() const { return _preGameIdx; }
@@ -109,6 +119,11 @@ public:
     // Heart points for n hearts: 15 to 24 per heart, drawn from the game's random source; 0 for
     // n <= 0.
     int getDataHeartNum(int hearts);
+    // Adds the points to the hearts owned ("heartNum") and to those earned in total
+    // ("gotedHeartNum"); reaching the next milestone of earned hearts ("gotedHeartMax") reports
+    // it ("heartToGet") and moves it on by kHeartMilestoneStep, once per call.
+    static constexpr int kHeartMilestoneStep = 300;
+    static void addEarnedHearts(int points);
     // Today's local date as YYYYMMDD; stores it as the first day of play when none is stored yet.
     int getCurDayInt();
     void saveFirstDay();
@@ -142,6 +157,7 @@ protected:
 
 private:
     engine::Vec2 _intoPos;
+    bool _intoPosSaved = false;
     bool _isFinishAll = false;
     int _preGameIdx = 0;
     int _preBubbleGameIdx = 0;

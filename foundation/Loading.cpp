@@ -69,7 +69,6 @@ constexpr float kGameLoadWait = 1.8f;
 constexpr float kScreenLoadWait = 1.0f;
 constexpr float kReleaseWait = 0.1f;
 constexpr int kScreenIdleLoops = 2;
-constexpr int kHeartMaxStep = 300;
 
 void log(const char* function, const std::string& message) { qxBridgeLog(function, message); }
 
@@ -277,18 +276,8 @@ void Loading::creditHearts() {
     GameSaveData* save = GameSaveData::getInstance();
     const int points = save->getDataHeartNum(save->getAddHeartCount());
     save->setAddHeartCount(0);
-    // Every stored write flushes: the hearts survive the process being killed on this screen.
-    StoredKeys::heartNum.set(StoredKeys::heartNum.get() + points);
+    GameSaveData::addEarnedHearts(points);
     if (save->getIsFinishAll() && newDayStarter()) newDayStarter()();
-
-    int max = StoredKeys::gotedHeartMax.get();
-    const int got = StoredKeys::gotedHeartNum.get() + points;
-    if (got >= max) {
-        QXJavaRequests::umengEvent1("heartToGet", formatted("heartGet%d", max).c_str());
-        max += kHeartMaxStep;
-    }
-    StoredKeys::gotedHeartMax.set(max);
-    StoredKeys::gotedHeartNum.set(got);
 }
 
 void Loading::playArrivalAnimation() {

@@ -390,11 +390,15 @@ void PBase::playFinishBurst(const std::string& file, const Vec2& visiblePoint) {
     anchor->removeFromParent();
 }
 
-void PBase::onFinishOk() {
+void PBase::recordFinish() {
     GameSaveData* save = GameSaveData::getInstance();
     save->setIsFinishOne(true);
     save->setFinishCount(save->getFinishCount() + 1);
     save->setPreBubbleGameIdx(0);
+}
+
+void PBase::onFinishOk() {
+    recordFinish();
     sendGroupEvent("gameFinish_free", "gameFinish_pay");
     SceneBaseLinks::gotoScene(kClinicMap, nullptr, true);
 }

@@ -136,6 +136,9 @@ public:
     // Disables the layout, shows bursts and (3 s later) the report card, and counts the game.
     // Only the first call in a scene does anything.
     void popFinish();
+    // What a finished treatment leaves for the clinic map in the run state: finished, the day's
+    // finish count + 1, no interrupted want bubble.
+    static void recordFinish();
 
     // ---------------------------------------------------------------- analytics groups
     bool isFreeGame();

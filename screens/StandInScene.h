@@ -1,9 +1,9 @@
 #pragma once
-// Stand-ins for the scenes that are not built yet, so that the start-up, the splash and the
-// scene switch run end to end. Each is a plain screen that names its scene (Common::getGameName)
-// and is registered under that scene's number, preloading the layout the real scene will load:
-//   - a treatment game (1-12) finishes when tapped: back to the clinic map, as from a game;
-//   - the clinic map (17) shows the twelve games; tapping one starts it.
+// Stand-ins for the treatment games that are not built yet, so that the start-up, the clinic map
+// and the scene switch run end to end. Each is a plain screen that names its game
+// (Common::getGameName) and is registered under that game's number, preloading the layout the
+// real game will load; it finishes when tapped: the finish recorded as a game's report card does,
+// then back to the clinic map.
 // Every real scene takes over its number's registration and its stand-in's record is deleted;
 // none may remain once the games are built.
 //
@@ -36,7 +36,6 @@ public:
 
 private:
     void addTitle(const std::string& text, const engine::Vec2& position, float size);
-    void addGameTiles();
 
     int _gameNumber = 0;
 };

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The main job: builds the library, the Java host, the tools and the generated asset pack, then
-# runs the game headless in the Java host as a 2160 x 1080 phone would, from a fresh installation:
-# the real start-up and the splash, the first home page, the loading screen to the clinic map, a
-# treatment game through its loading screen and back to the map (host/scripts/start_up.txt),
-# writing a screenshot of each screen to out/session/. The clinic map and the treatment games are
-# stand-ins until their own scenes are built. Then it renders every layout of
+# plays the first day of a fresh installation headless in the Java host as a 2160 x 1080 phone
+# would (host/scripts/first_day.txt: the splash, the home page, the clinic map, the day's
+# patients through their treatments, background and foreground, an advertisement), writing a
+# screenshot of each screen and a contact sheet of them all (sheet.png) to out/session/; it plays
+# the session a second time (out/session/replay/) and fails unless both gave the same frames.
+# Treatment games that are not built yet are stand-ins. Then it renders every layout of
 # the asset pack (one picture per layout in out/pack/), and the sample layouts (both formats) and
 # the sample skeleton to PNGs. A folder of real art named by CLINIC_REAL_ART_DIR stands in front of
 # the generated pack, for the host and for the pack pictures.
@@ -16,10 +17,7 @@ out=${1:-out}
 bash scripts/setup.sh
 bash scripts/build.sh release
 mkdir -p "$out"
-rm -rf "$out/session"
-mkdir -p "$out/session/writable"
-"$root/build/clinic_host" --frames 3390 --size 2160x1080 --script "$root/host/scripts/start_up.txt" \
-  --out "$out/session" --writable "$out/session/writable" --quiet
+bash scripts/session.sh build "$out/session" 2160x1080
 "$root/build/layout_render" --pack "$root/build/pack" "$out/pack" ${CLINIC_REAL_ART_DIR:+--assets "$CLINIC_REAL_ART_DIR"}
 data="$root/tests/data"
 for layout in render_new render_old new_nodes; do

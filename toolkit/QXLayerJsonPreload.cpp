@@ -71,7 +71,15 @@ QXLayerJsonPreload::QXLayerJsonPreload() = default;
 
 bool QXLayerJsonPreload::init() {
     for (auto& worker : _workers) worker = std::thread([this] { parseJsonThreadRun(); });
+    // Results become the main thread's at the start of a frame only, never halfway through it,
+    // so when a request's result is taken does not depend on how fast a worker was.
+    _frameService = Director::getInstance()->addFrameService([this](float) { takeHandedBackResults(); });
     return true;
+}
+
+void QXLayerJsonPreload::takeHandedBackResults() {
+    std::lock_guard lock(_resultMutex);
+    _frameResults.merge(_results);
 }
 
 QXLayerJsonPreload::~QXLayerJsonPreload() {
@@ -83,6 +91,7 @@ QXLayerJsonPreload::~QXLayerJsonPreload() {
     // A worker finishes the request in hand (a file read, a skeleton build) before it stops.
     for (auto& worker : _workers)
         if (worker.joinable()) worker.join();
+    if (_frameService >= 0) Director::getInstance()->removeFrameService(_frameService);
     // Queued requests, results and the pass in flight go with their records; picture callbacks
     // still to come find another instance (or none) and do nothing.
     scheduler()->unscheduleAllForTarget(this);
@@ -106,6 +115,7 @@ void QXLayerJsonPreload::queueRequest(std::unique_ptr<PreloadInfo> request) {
         // Appending and notifying under the mutex the workers test the queue with: a worker is
         // either before its check (and sees the request) or already waiting (and is woken).
         std::lock_guard lock(_requestMutex);
+        request->sequence = _nextSequence++;
         _requests.push_back(std::move(request));
         _requestCondition.notify_one();
     }
@@ -116,7 +126,7 @@ void QXLayerJsonPreload::queueRequest(std::unique_ptr<PreloadInfo> request) {
 
 size_t QXLayerJsonPreload::getWaitingResultCount() const {
     std::lock_guard lock(_resultMutex);
-    return _results.size();
+    return _results.size() + _frameResults.size();
 }
 
 // ---------------------------------------------------------------- workers
@@ -130,11 +140,24 @@ void QXLayerJsonPreload::parseJsonThreadRun() {
             if (_stopping) return;
             request = std::move(_requests.front());
             _requests.pop_front();
+            ++_busyWorkers;
         }
+        const uint64_t sequence = request->sequence;
         std::unique_ptr<PreloadJsonResourceInfo> result = processRequest(std::move(request));
-        std::lock_guard lock(_resultMutex);
-        _results.push_back(std::move(result));
+        result->sequence = sequence;
+        {
+            std::lock_guard lock(_resultMutex);
+            _results.emplace(sequence, std::move(result));
+        }
+        std::lock_guard lock(_requestMutex);
+        --_busyWorkers;
+        _idleCondition.notify_all();
     }
+}
+
+void QXLayerJsonPreload::waitForWorkers() {
+    std::unique_lock lock(_requestMutex);
+    _idleCondition.wait(lock, [this] { return _stopping || (_requests.empty() && _busyWorkers == 0); });
 }
 
 std::unique_ptr<PreloadJsonResourceInfo> QXLayerJsonPreload::processRequest(std::unique_ptr<PreloadInfo> request) {
@@ -167,9 +190,11 @@ void QXLayerJsonPreload::onCheckPreloadTimer(float) {
     std::unique_ptr<PreloadJsonResourceInfo> result;
     {
         std::lock_guard lock(_resultMutex);
-        if (_results.empty()) return;
-        result = std::move(_results.front());
-        _results.pop_front();
+        auto next = _frameResults.find(_nextResult);
+        if (next == _frameResults.end()) return;
+        result = std::move(next->second);
+        _frameResults.erase(next);
+        ++_nextResult;
     }
     requestNestedLayouts(*result);
 

@@ -24,6 +24,7 @@
 // Threads: asyncPreload, asyncPreloadSpine, getTaskCount and the completion run on the main
 // thread; parseLayoutFile and parseAtlasFile are thread-safe (the workers run them).
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -56,6 +57,7 @@ struct PreloadInfo {
     // Full paths of the layouts this one is nested in: a nested layout that names one of them
     // (or itself) is not requested again, so a layout that includes itself cannot loop forever.
     std::vector<std::string> outerLayouts;
+    uint64_t sequence = 0;  // queue order, set when queued
 };
 
 // What one request needs.
@@ -68,6 +70,7 @@ struct PreloadJsonResourceInfo {
     std::map<std::string, std::string> skeletons;    // skeleton JSON -> atlas; the first pair wins
     std::set<std::string> nestedLayouts;             // layout files of nested layouts
     bool skeletonsBuilt = false;
+    uint64_t sequence = 0;  // of the request whose result this is
 
     // Adds the picture when the file utilities find the file.
     void addImage(const std::string& path);
@@ -94,6 +97,11 @@ public:
     int getTaskCount() const { return _taskCount; }
     // Thread-safe. Results the workers have handed back and the main thread has not yet taken.
     size_t getWaitingResultCount() const;
+    // Main thread. Blocks until the workers have handed back every queued request. Results are
+    // taken in the order of their requests, and only those handed back before the frame began, so
+    // a run that waits for the workers before each frame gets the same frames whatever the
+    // threads' timing (replays).
+    void waitForWorkers();
 
     // Thread-safe scanners, as the workers run them. parseLayoutFile reads a layout of either
     // format and collects what it names; a missing or malformed file leaves the info empty and
@@ -124,9 +132,19 @@ private:
     std::mutex _requestMutex;
     std::condition_variable _requestCondition;  // waited on with _requestMutex
     bool _stopping = false;                     // guarded by _requestMutex
+    int _busyWorkers = 0;                       // guarded by _requestMutex
+    std::condition_variable _idleCondition;     // a worker handed a result back
+    uint64_t _nextSequence = 0;                 // main thread
 
-    std::deque<std::unique_ptr<PreloadJsonResourceInfo>> _results;  // guarded by _resultMutex
+    // By request order; the main thread takes the next one only.
+    std::map<uint64_t, std::unique_ptr<PreloadJsonResourceInfo>> _results;  // guarded by _resultMutex
     mutable std::mutex _resultMutex;
+    // What the workers had handed back when the frame began, by request order; guarded by
+    // _resultMutex, taken by the main thread.
+    std::map<uint64_t, std::unique_ptr<PreloadJsonResourceInfo>> _frameResults;
+    uint64_t _nextResult = 0;  // main thread
+    int _frameService = -1;
+    void takeHandedBackResults();
 
     std::thread _workers[2];
 

@@ -1,11 +1,20 @@
 #include "engine/base/Ref.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace engine {
 
-Ref::~Ref() = default;
+namespace {
+std::atomic<std::size_t> s_liveCount{0};
+}  // namespace
+
+Ref::Ref() { s_liveCount.fetch_add(1, std::memory_order_relaxed); }
+
+Ref::~Ref() { s_liveCount.fetch_sub(1, std::memory_order_relaxed); }
+
+std::size_t Ref::getLiveCount() { return s_liveCount.load(std::memory_order_relaxed); }
 
 void Ref::retain() {
     assert(_referenceCount > 0 && "retain of a freed object");

@@ -20,8 +20,12 @@ public:
     Ref* autorelease();
     unsigned int getReferenceCount() const { return _referenceCount; }
 
+    // Objects made and not yet freed, of every Ref type, in the whole process (thread-safe; some
+    // are made on loader threads). What a long run watches to see that nothing piles up.
+    static std::size_t getLiveCount();
+
 protected:
-    Ref() = default;
+    Ref();
 
 private:
     unsigned int _referenceCount = 1;

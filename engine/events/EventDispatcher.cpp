@@ -355,6 +355,7 @@ void EventDispatcher::dispatchTouch(EventTouch* event, uint64_t arrivalLimit) {
                 invoke(l, event, [&] { claimed = listener->onTouchBegan(touch, event); });
                 // A listener removed inside its began callback claims nothing.
                 if (claimed && listener->isRegistered()) {
+                    if (listener->getAssociatedNode()) ++_sceneGraphTouchClaims;
                     listener->_claimedTouches.emplace_back(touch);
                     swallowed = listener->isSwallowTouches();
                 }
@@ -392,9 +393,23 @@ void EventDispatcher::dispatchTouch(EventTouch* event, uint64_t arrivalLimit) {
             case Code::ENDED: callback = &listener->onTouchesEnded; break;
             case Code::CANCELLED: callback = &listener->onTouchesCancelled; break;
         }
-        if (*callback) invoke(l, event, [&] { (*callback)(unswallowed, event); });
+        if (!*callback) continue;
+        if (code == Code::BEGAN && l->getAssociatedNode()) _sceneGraphTouchClaims += unswallowed.size();
+        invoke(l, event, [&] { (*callback)(unswallowed, event); });
         if (event->isStopped()) break;
     }
+}
+
+std::vector<Node*> EventDispatcher::getTouchTargets() {
+    std::vector<Node*> nodes;
+    for (const std::string* id : {&EventListenerTouchOneByOne::LISTENER_ID, &EventListenerTouchAllAtOnce::LISTENER_ID}) {
+        for (EventListener* l : orderedListeners(*id, _drawOrder)) {
+            Node* node = l->getAssociatedNode();
+            if (!node || !isReceiving(l, _nextArrival)) continue;
+            if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(node);
+        }
+    }
+    return nodes;
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {

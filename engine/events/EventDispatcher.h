@@ -63,6 +63,16 @@ public:
 
     bool hasEventListener(const std::string& listenerID) const;
 
+    // For programs that play the game (the host's random player): the nodes of the touch
+    // listeners with scene-graph priority that a touch would be offered to now (registered,
+    // enabled, not paused, node running), topmost first, each node once. Whether a node is
+    // visible or under the finger is the caller's business.
+    std::vector<Node*> getTouchTargets();
+    // Fingers that a listener with scene-graph priority took since the dispatcher was made: a
+    // one-by-one listener's began returned true, or an all-at-once listener was handed the
+    // began of fingers no one swallowed.
+    uint64_t getSceneGraphTouchClaims() const { return _sceneGraphTouchClaims; }
+
 private:
     struct ListenerList {
         std::vector<EventListener*> fixed;       // sorted by (priority, arrival) unless fixedDirty
@@ -103,6 +113,7 @@ private:
     DrawOrder _drawOrder;
     int _dispatchDepth = 0;
     uint64_t _nextArrival = 1;
+    uint64_t _sceneGraphTouchClaims = 0;
     bool _enabled = true;
 };
 

@@ -185,11 +185,19 @@ void TextureCache::loaderLoop() {
             if (_stopLoaders) return;
             job = std::move(_decodeQueue.front());
             _decodeQueue.pop_front();
+            ++_busyLoaders;
         }
         Image* image = decodeFile(job.fullPath);
         std::lock_guard lock(_queueMutex);
         _decoded.push_back({job.sequence, {std::move(job.fullPath), image}});
+        --_busyLoaders;
+        _idleCondition.notify_all();
     }
+}
+
+void TextureCache::waitForLoaders() {
+    std::unique_lock lock(_queueMutex);
+    _idleCondition.wait(lock, [this] { return _loaders.empty() || (_decodeQueue.empty() && _busyLoaders == 0); });
 }
 
 void TextureCache::stopLoaders() {
@@ -214,7 +222,12 @@ void TextureCache::pumpAsyncResults() {
     {
         // Never waits for a loader: on a busy device a blocked main thread may not run again for
         // milliseconds. Decodes handed over while a loader holds the lock go next frame.
-        std::unique_lock lock(_queueMutex, std::try_to_lock);
+        // A run with a fixed count of uploads wants every handed-over decode, so it waits.
+        std::unique_lock lock(_queueMutex, std::defer_lock);
+        if (_uploadsPerPump > 0)
+            lock.lock();
+        else
+            lock.try_lock();
         if (lock.owns_lock()) {
             for (auto& [sequence, d] : _decoded) _undelivered.emplace(sequence, std::move(d));
             _decoded.clear();
@@ -224,6 +237,7 @@ void TextureCache::pumpAsyncResults() {
     // texture costs an upload on this thread, so once the frame's share is spent the rest wait
     // for the next frame; at least one goes every frame.
     const auto start = std::chrono::steady_clock::now();
+    unsigned uploads = 0;
     for (;;) {
         auto next = _undelivered.begin();
         if (next == _undelivered.end() || next->first != _nextDelivery) break;
@@ -231,7 +245,10 @@ void TextureCache::pumpAsyncResults() {
         _undelivered.erase(next);
         ++_nextDelivery;
         deliver(d);
-        if (std::chrono::steady_clock::now() - start >= kUploadBudgetPerFrame) break;
+        ++uploads;
+        if (_uploadsPerPump > 0 ? uploads >= _uploadsPerPump
+                                : std::chrono::steady_clock::now() - start >= kUploadBudgetPerFrame)
+            break;
     }
 }
 

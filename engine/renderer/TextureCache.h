@@ -59,6 +59,13 @@ public:
     void pumpAsyncResults();
     // Requests not yet delivered by pumpAsyncResults.
     size_t getPendingAsyncCount() const { return _inFlight.size() + _failedRequests.size(); }
+    // For runs that must give the same frames whatever the machine's speed (replays): blocks
+    // until every decode handed to the loaders has finished, so that the next pump sees them all.
+    // Main thread.
+    void waitForLoaders();
+    // Uploads a pump may make: 0 (the default) spends about a millisecond a frame, however many
+    // that is; a count makes it that many (at least one) whatever the time they take.
+    void setUploadsPerPump(unsigned count) { _uploadsPerPump = count; }
 
     // The cached texture of a key (as given, else as a file name resolved to its full path).
     Texture2D* getTextureForKey(const std::string& key) const;
@@ -117,8 +124,11 @@ private:
     std::condition_variable _queueCondition;
     std::deque<Decode> _decodeQueue;
     std::vector<std::pair<uint64_t, Decoded>> _decoded;
+    std::condition_variable _idleCondition;  // a loader finished a job
     bool _stopLoaders = false;
     unsigned _idleLoaders = 0;  // loaders waiting for a job
+    unsigned _busyLoaders = 0;  // loaders between taking a job and handing its decode over
+    unsigned _uploadsPerPump = 0;  // main thread
     std::vector<std::thread> _loaders;
 };
 

@@ -1,9 +1,13 @@
 // The library's JNI entry points: the load hook, and the natives of qx.host.ClinicNative through
-// which the Java host drives the game (host/java).
+// which the Java host drives and inspects the game (host/java).
 #include <jni.h>
+
+#include <vector>
 
 #include "bridge/QXJavaBridge.h"
 #include "engine/platform/JniHelper.h"
+#include "engine/scene/Node.h"
+#include "host/native/HostInspect.h"
 #include "host/native/HostLoop.h"
 
 using engine::JniHelper;
@@ -58,6 +62,71 @@ JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeEchoInput(JNIEnv*, jclass
 
 JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeScreenshot(JNIEnv* env, jclass, jstring path) {
     return host::screenshot(JniHelper::getString(env, path)) ? JNI_TRUE : JNI_FALSE;
+}
+
+// The node at a layout path: {found names, shown (0 or 1), left, top, width, height} in screen
+// pixels; the rectangle is zero when the node was not found.
+JNIEXPORT jfloatArray JNICALL Java_qx_host_ClinicNative_nativeFindNode(JNIEnv* env, jclass, jstring path) {
+    int found = 0;
+    engine::Node* node = host::findNode(JniHelper::getString(env, path), &found);
+    engine::Rect r;
+    if (node) r = host::screenRectOf(node);
+    const jfloat values[] = {static_cast<jfloat>(found), host::isShown(node) ? 1.0f : 0.0f,
+                             r.origin.x, r.origin.y, r.size.width, r.size.height};
+    jfloatArray array = env->NewFloatArray(6);
+    if (array) env->SetFloatArrayRegion(array, 0, 6, values);
+    return array;
+}
+
+JNIEXPORT jint JNICALL Java_qx_host_ClinicNative_nativeSceneNumber(JNIEnv*, jclass) {
+    return host::currentSceneNumber();
+}
+
+JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeGotoScene(JNIEnv*, jclass, jint gameNumber) {
+    return host::gotoScene(gameNumber) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeIsSwitching(JNIEnv*, jclass) {
+    return host::isSwitching() ? JNI_TRUE : JNI_FALSE;
+}
+
+// The stored text of the key, or null when the store has no such key.
+JNIEXPORT jstring JNICALL Java_qx_host_ClinicNative_nativeStoredValue(JNIEnv* env, jclass, jstring key) {
+    bool exists = false;
+    const std::string value = host::storedValue(JniHelper::getString(env, key), &exists);
+    return exists ? env->NewStringUTF(value.c_str()) : nullptr;
+}
+
+JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeStoreValue(JNIEnv* env, jclass, jstring key, jstring value) {
+    host::storeValue(JniHelper::getString(env, key), JniHelper::getString(env, value));
+}
+
+JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeRecordSounds(JNIEnv*, jclass) { host::recordSounds(); }
+
+JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeTakeSoundPlayed(JNIEnv* env, jclass, jstring key) {
+    return host::takeSoundPlayed(JniHelper::getString(env, key)) ? JNI_TRUE : JNI_FALSE;
+}
+
+// {left, top, width, height} per touch node, topmost first, in screen pixels.
+JNIEXPORT jfloatArray JNICALL Java_qx_host_ClinicNative_nativeTouchTargets(JNIEnv* env, jclass) {
+    std::vector<jfloat> values;
+    for (const engine::Rect& r : host::touchTargetRects())
+        values.insert(values.end(), {r.origin.x, r.origin.y, r.size.width, r.size.height});
+    jfloatArray array = env->NewFloatArray(static_cast<jsize>(values.size()));
+    if (array) env->SetFloatArrayRegion(array, 0, static_cast<jsize>(values.size()), values.data());
+    return array;
+}
+
+JNIEXPORT jlong JNICALL Java_qx_host_ClinicNative_nativeTouchClaims(JNIEnv*, jclass) {
+    return static_cast<jlong>(host::touchClaims());
+}
+
+JNIEXPORT jlong JNICALL Java_qx_host_ClinicNative_nativeLiveObjects(JNIEnv*, jclass) {
+    return static_cast<jlong>(host::liveObjects());
+}
+
+JNIEXPORT jstring JNICALL Java_qx_host_ClinicNative_nativeFrameHash(JNIEnv* env, jclass) {
+    return env->NewStringUTF(host::frameHash().c_str());
 }
 
 }  // extern "C"

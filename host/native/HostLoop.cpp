@@ -1,5 +1,7 @@
 #include "host/native/HostLoop.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +20,10 @@
 #include "engine/events/EventListenerTouch.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/EglContext.h"
+#include "engine/renderer/TextureCache.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/ConfigLanguageSetting.h"
+#include "host/native/HostInspect.h"
 
 namespace host {
 namespace {
@@ -29,6 +33,10 @@ using engine::Director;
 ScreenshotWriter s_screenshotWriter;
 bool s_started = false;
 bool s_finished = false;
+// On the virtual clock every frame waits for the background loaders and uploads a fixed count
+// of textures, so that a replay gives the same frames however the threads run.
+bool s_settled = false;
+constexpr unsigned kUploadsPerFrame = 4;
 // The GL surface of this machine: made before the launch, as the device's surface exists before
 // the game finishes launching; kept (never destroyed) for the whole process.
 engine::EglContext* s_gl = nullptr;
@@ -51,6 +59,8 @@ std::string processLocale() {
 }
 
 }  // namespace
+
+engine::EglContext* glContext() { return s_gl; }
 
 int languageOfLocale(const std::string& locale) {
     // "ll_CC.codeset@modifier": only the language part counts.
@@ -94,6 +104,8 @@ bool start(int frameWidth, int frameHeight, bool virtualClock) {
         engine::Clock::useVirtualTime();
     else
         engine::Clock::useRealTime();
+    s_settled = virtualClock;
+    if (s_settled) engine::TextureCache::getInstance()->setUploadsPerPump(kUploadsPerFrame);
     if (!s_gl) {
         // The context is always RGBA8 with a 24-bit depth and 8-bit stencil buffer.
         app->initGLContextAttrs();
@@ -124,10 +136,15 @@ bool isStarted() { return s_started; }
 bool step(float dt) {
     if (s_finished) return false;
     Director* director = Director::getInstance();
+    if (s_settled) settleBackgroundWork();
     // A game that asked to end gets one more frame, which takes its scene down.
-    if (director->isAnimating() || director->isEnded())
+    if (director->isAnimating() || director->isEnded()) {
         director->stepFrame(dt);
-    else
+        // What the device's buffer swap does: the frame's drawing is handed to the rasterizer.
+        // Without it the software driver keeps queuing every frame's draws (and their vertex
+        // data) and the process grows by the frame.
+        if (s_gl) glFlush();
+    } else
         engine::Clock::advance(dt);  // the world's time goes on while no frame is drawn
     s_finished = director->isEnded();
     return !s_finished;

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace engine {
+class EglContext;
 class GLView;
 }  // namespace engine
 
@@ -46,7 +47,9 @@ bool start(int frameWidth, int frameHeight, bool virtualClock);
 bool isStarted();
 
 // One display refresh: a frame of dt seconds while the frame loop runs; otherwise time passes
-// with no frame (virtual clock only). False once the game has ended.
+// with no frame (virtual clock only). On the virtual clock each refresh first waits for the
+// background loaders (settleBackgroundWork) and textures upload a fixed count a frame, so the
+// same script gives the same frames. False once the game has ended.
 bool step(float dt);
 // The frame interval the game asked for, in seconds.
 float getAnimationInterval();
@@ -64,6 +67,8 @@ void enterForeground();
 
 // False when nothing could write it.
 bool screenshot(const std::string& path);
+// The headless GL context that frames are drawn into; null before start or without GL ES 2.
+engine::EglContext* glContext();
 
 // From now on prints each touch and key the engine delivers, one line each on standard output:
 // "host: touch began 0 at 106.5, 660.9" (phase, finger, design points) and "host: key back"

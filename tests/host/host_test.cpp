@@ -1,66 +1,19 @@
 // The Java host end to end: the build's host launcher runs qx.host.HostMain on the real java
 // launcher with this build's library and a small script, as the main job does.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "host/HostFixture.h"
 #include "support/GlTestContext.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
-
-class HostEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        _dir = fs::temp_directory_path() / ("clinic_host_" + std::to_string(::getpid()));
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-    }
-    void TearDown() override { fs::remove_all(_dir); }
-
-    fs::path write(const std::string& name, const std::string& text) {
-        fs::path p = _dir / name;
-        std::ofstream(p) << text;
-        return p;
-    }
-
-    HostRun host(const std::string& arguments) {
-        std::string command = std::string("'") + CLINIC_HOST_LAUNCHER + "' --writable '" +
-                              (_dir / "writable").string() + "' --out '" + (_dir / "out").string() + "' " +
-                              arguments + " 2>&1";
-        HostRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-        int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
-
-    std::string readFile(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    fs::path _dir;
-};
+using host_testing::HostEndToEnd;
+using host_testing::HostRun;
 
 TEST_F(HostEndToEnd, RunsAScriptAndExitsCleanly) {
     fs::create_directories(_dir / "writable");
@@ -103,16 +56,8 @@ TEST_F(HostEndToEnd, RunsAScriptAndExitsCleanly) {
     const std::string png = readFile(shot);
     ASSERT_GE(png.size(), 24u) << "no screenshot at " << shot;
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    // The IHDR chunk's width and height, big-endian: the frame's 1280 x 720.
-    auto word = [&](size_t at) {
-        return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
-               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
-               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
-               static_cast<unsigned char>(png[at + 3]);
-    };
-    EXPECT_EQ(png.substr(12, 4), "IHDR");
-    EXPECT_EQ(word(16), 1280u);
-    EXPECT_EQ(word(20), 720u);
+    // The frame's 1280 x 720.
+    EXPECT_EQ(host_testing::pngSize(png), std::make_pair(1280u, 720u));
 }
 
 TEST_F(HostEndToEnd, EndsWhenTheJavaSideReportsQuit) {

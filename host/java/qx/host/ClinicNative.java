@@ -22,4 +22,34 @@ final class ClinicNative {
     static native void nativeEchoInput();
     /** Writes the current frame as a PNG; false when it could not be written. */
     static native boolean nativeScreenshot(String path);
+
+    // ---- What scripts and the random player ask of the game (host/native/HostInspect.h) ----
+
+    /**
+     * The node at a layout path ("p051_scene/layer_ani_001/gameWant"): {names found, shown 0|1,
+     * left, top, width, height}, the rectangle in screen pixels (zero when not found).
+     */
+    static native float[] nativeFindNode(String path);
+    /** The game number of the scene on show; -1 when no numbered scene runs. */
+    static native int nativeSceneNumber();
+    /** Switches to the scene of the number through its loading screen; false when it has none. */
+    static native boolean nativeGotoScene(int gameNumber);
+    /** A scene switch (its loading screen) is running. */
+    static native boolean nativeIsSwitching();
+    /** The stored text of a key; null when the store has no such key. */
+    static native String nativeStoredValue(String key);
+    /** Stores the text under the key and flushes the store. */
+    static native void nativeStoreValue(String key, String value);
+    /** Starts remembering the keys the sound player plays. */
+    static native void nativeRecordSounds();
+    /** The key was played since the last call for it (or since recording started). */
+    static native boolean nativeTakeSoundPlayed(String key);
+    /** {left, top, width, height} per shown touch node on screen, topmost first. */
+    static native float[] nativeTouchTargets();
+    /** Fingers a touch node has taken so far. */
+    static native long nativeTouchClaims();
+    /** Engine objects alive in the process. */
+    static native long nativeLiveObjects();
+    /** A hash of the frame's pixels (16 hex digits); "" without GL. */
+    static native String nativeFrameHash();
 }

@@ -3,35 +3,50 @@ package qx.host;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.util.ArrayList;
-import java.util.Comparator;
 import java.util.List;
+import java.util.regex.Pattern;
 
 /**
- * What the host does at chosen display refreshes, one command a line (lines starting with "#"
- * are comments):
- * <pre>
- *   frame N touch down|move|up|cancel ID X Y   (screen pixels, origin top-left)
- *   frame N key back|menu
- *   frame N background|foreground
- *   frame N screenshot PATH                    (relative paths land in the output folder)
- *   frame N report RESULT TYPE [TEXT]          (a report of the Java side, e.g. an advertisement)
- * </pre>
- * Commands of one refresh run in file order, between frames, before that refresh's frame.
+ * A session script: one command a line, run in order; "#" starts a comment line. The language is
+ * described in host/scripts/README.md. Reading checks every line (and every included file) before
+ * anything runs, so a bad script never starts the game; each error names the file and line.
  */
 final class HostScript {
-    static final class Command {
-        final int frame;
-        final int line;
-        final String[] words;
-        final String rest;  // the text after the fixed words (report text)
+    static final int DEFAULT_TIMEOUT = 1200;  // frames a wait may take: 20 s at 60 a second
 
-        Command(int frame, int line, String[] words, String rest) {
-            this.frame = frame;
+    /** One command, with where it was written. */
+    static final class Command {
+        final String file;
+        final int line;
+        final String text;
+        /** The refresh a "frame N" prefix names; -1 without one. */
+        final int atFrame;
+        final String op;
+        /** The words after the command's name. */
+        final String[] args;
+        /** The text after the fixed words: a report's text, a stored value. */
+        final String rest;
+
+        Command(String file, int line, String text, int atFrame, String op, String[] args, String rest) {
+            this.file = file;
             this.line = line;
-            this.words = words;
+            this.text = text;
+            this.atFrame = atFrame;
+            this.op = op;
+            this.args = args;
             this.rest = rest;
+        }
+
+        String where() { return file + " line " + line; }
+
+        /** The number after an optional keyword ("timeout 600", "steps 8"), or the fallback. */
+        int option(String keyword, int fallback) {
+            for (int i = 0; i + 1 < args.length; ++i)
+                if (args[i].equals(keyword)) return Integer.parseInt(args[i + 1]);
+            return fallback;
         }
     }
 
@@ -41,56 +56,213 @@ final class HostScript {
         ParseException(String message) { super(message); }
     }
 
-    static List<Command> read(Path file) throws IOException, ParseException {
+    private static final Pattern PATH_NAME = Pattern.compile("[A-Za-z0-9_.%-]+");
+    private static final int MAX_INCLUDE_DEPTH = 16;
+
+    /** Reads a script; its includes are found relative to scriptsDir. */
+    static List<Command> read(Path file, Path scriptsDir) throws IOException, ParseException {
         List<Command> commands = new ArrayList<>();
-        List<String> lines = Files.readAllLines(file, StandardCharsets.UTF_8);
-        for (int i = 0; i < lines.size(); ++i) {
-            String text = lines.get(i).trim();
-            if (text.isEmpty() || text.startsWith("#")) continue;
-            commands.add(parse(text, i + 1));
-        }
-        commands.sort(Comparator.comparingInt((Command c) -> c.frame).thenComparingInt(c -> c.line));
+        read(file, scriptsDir, commands, new ArrayList<>());
         return commands;
     }
 
-    private static Command parse(String text, int line) throws ParseException {
+    private static void read(Path file, Path scriptsDir, List<Command> out, List<Path> including)
+            throws IOException, ParseException {
+        Path real = file.toAbsolutePath().normalize();
+        if (including.contains(real)) throw new ParseException(file + ": included by itself");
+        if (including.size() >= MAX_INCLUDE_DEPTH) throw new ParseException(file + ": includes nested too deep");
+        including.add(real);
+        List<String> lines = Files.readAllLines(file, StandardCharsets.UTF_8);
+        String name = scriptsDir != null && real.startsWith(scriptsDir.toAbsolutePath().normalize())
+                ? scriptsDir.toAbsolutePath().normalize().relativize(real).toString()
+                : file.getFileName().toString();
+        int lastFrame = -1;
+        for (int i = 0; i < lines.size(); ++i) {
+            String text = lines.get(i).trim();
+            if (text.isEmpty() || text.startsWith("#")) continue;
+            Command c = parse(name, i + 1, text);
+            if (c.atFrame >= 0) {
+                if (c.atFrame < lastFrame) throw new ParseException(c.where() + ": frame " + c.atFrame + " comes after frame " + lastFrame);
+                lastFrame = c.atFrame;
+            }
+            if (!c.op.equals("include")) {
+                out.add(c);
+                continue;
+            }
+            Path included = scriptsDir.resolve(c.args[0]).normalize();
+            if (!included.startsWith(scriptsDir.normalize()))
+                throw new ParseException(c.where() + ": include outside the scripts folder: " + c.args[0]);
+            try {
+                read(included, scriptsDir, out, including);
+            } catch (NoSuchFileException e) {
+                throw new ParseException(c.where() + ": no such script to include: " + c.args[0]);
+            }
+        }
+        including.remove(including.size() - 1);
+    }
+
+    static Command parse(String file, int line, String text) throws ParseException {
+        String where = file + " line " + line + ": ";
         String[] w = text.split("\\s+");
-        String where = "line " + line + ": ";
-        if (w.length < 3 || !w[0].equals("frame")) throw new ParseException(where + "expected \"frame N command\"");
-        int frame = number(w[1], where);
-        if (frame < 0) throw new ParseException(where + "negative frame");
+        int atFrame = -1;
+        int first = 0;
+        if (w[0].equals("frame")) {
+            if (w.length < 3) throw new ParseException(where + "expected \"frame N command\"");
+            atFrame = number(w[1], where);
+            if (atFrame < 0) throw new ParseException(where + "negative frame");
+            first = 2;
+        }
+        String op = w[first];
+        String[] a = java.util.Arrays.copyOfRange(w, first + 1, w.length);
         String rest = "";
-        switch (w[2]) {
+        switch (op) {
             case "touch":
-                if (w.length != 7 || !List.of("down", "move", "up", "cancel").contains(w[3]))
+                if (a.length != 4 || !List.of("down", "move", "up", "cancel").contains(a[0]))
                     throw new ParseException(where + "expected \"touch down|move|up|cancel ID X Y\"");
-                number(w[4], where);
-                decimal(w[5], where);
-                decimal(w[6], where);
+                number(a[1], where);
+                decimal(a[2], where);
+                decimal(a[3], where);
                 break;
             case "key":
-                if (w.length != 4 || !(w[3].equals("back") || w[3].equals("menu")))
+                if (a.length != 1 || !(a[0].equals("back") || a[0].equals("menu")))
                     throw new ParseException(where + "expected \"key back|menu\"");
                 break;
+            case "back":
+            case "menu":
             case "background":
             case "foreground":
-                if (w.length != 3) throw new ParseException(where + "unexpected words after " + w[2]);
+                if (a.length != 0) throw new ParseException(where + "unexpected words after " + op);
                 break;
             case "screenshot":
-                if (w.length != 4) throw new ParseException(where + "expected \"screenshot PATH\"");
+                if (a.length != 1) throw new ParseException(where + "expected \"screenshot NAME\"");
                 break;
             case "report": {
-                if (w.length < 5) throw new ParseException(where + "expected \"report RESULT TYPE [TEXT]\"");
-                number(w[3], where);
-                number(w[4], where);
-                String[] split = text.split("\\s+", 6);
-                rest = split.length == 6 ? split[5] : "";
+                if (a.length < 2) throw new ParseException(where + "expected \"report RESULT TYPE [TEXT]\"");
+                number(a[0], where);
+                number(a[1], where);
+                rest = restAfter(text, first + 3);
                 break;
             }
+            case "wait":
+                parseWait(a, where);
+                break;
+            case "tap":
+                if (a.length != 1) throw new ParseException(where + "expected \"tap PATH\"" + missingNode(a));
+                path(a[0], where);
+                break;
+            case "drag":
+                parseDrag(a, where);
+                break;
+            case "expect":
+                rest = parseExpect(a, where, text, first);
+                break;
+            case "include":
+                if (a.length != 1) throw new ParseException(where + "expected \"include FILE\"");
+                break;
+            case "set":
+                if (a.length < 3 || !a[0].equals("key")) throw new ParseException(where + "expected \"set key KEY VALUE\"");
+                rest = restAfter(text, first + 3);
+                break;
+            case "goto":
+                if (a.length != 1) throw new ParseException(where + "expected \"goto N\"");
+                number(a[0], where);
+                break;
             default:
-                throw new ParseException(where + "unknown command \"" + w[2] + "\"");
+                throw new ParseException(where + "unknown command \"" + op + "\"");
         }
-        return new Command(frame, line, w, rest);
+        if (atFrame >= 0 && (op.equals("wait") || op.equals("include")))
+            throw new ParseException(where + "\"frame N\" cannot prefix " + op);
+        return new Command(file, line, text, atFrame, op, a, rest);
+    }
+
+    private static void parseWait(String[] a, String where) throws ParseException {
+        if (a.length == 1 && !List.of("scene", "node", "gone").contains(a[0])) {
+            if (number(a[0], where) < 0) throw new ParseException(where + "negative wait");
+            return;
+        }
+        if (a.length == 0) throw new ParseException(where + "expected \"wait FRAMES\", \"wait scene N\", \"wait node PATH\" or \"wait gone PATH\"");
+        switch (a[0]) {
+            case "scene":
+                if (a.length < 2) throw new ParseException(where + "expected \"wait scene N [timeout FRAMES]\"");
+                number(a[1], where);
+                break;
+            case "node":
+            case "gone":
+                if (a.length < 2) throw new ParseException(where + "expected \"wait " + a[0] + " PATH [timeout FRAMES]\"" + missingNode(new String[0]));
+                path(a[1], where);
+                break;
+            default:
+                throw new ParseException(where + "unknown wait \"" + a[0] + "\"");
+        }
+        if (a.length == 4 && a[2].equals("timeout")) {
+            if (number(a[3], where) <= 0) throw new ParseException(where + "the timeout must be positive");
+        } else if (a.length != 2) {
+            throw new ParseException(where + "expected \"timeout FRAMES\" after the " + a[0]);
+        }
+    }
+
+    private static void parseDrag(String[] a, String where) throws ParseException {
+        // drag PATH to PATH [steps N] | drag PATH to X Y [steps N]
+        if (a.length < 3 || !a[1].equals("to"))
+            throw new ParseException(where + "expected \"drag PATH to PATH|X Y [steps N]\"" + missingNode(a));
+        path(a[0], where);
+        int next;
+        if (a.length >= 4 && isDecimal(a[2]) && isDecimal(a[3])) {
+            next = 4;
+        } else {
+            path(a[2], where);
+            next = 3;
+        }
+        if (a.length == next) return;
+        if (a.length == next + 2 && a[next].equals("steps") && number(a[next + 1], where) > 0) return;
+        throw new ParseException(where + "expected \"steps N\" (N > 0) after the drag's end");
+    }
+
+    private static String parseExpect(String[] a, String where, String text, int first) throws ParseException {
+        if (a.length == 0) throw new ParseException(where + "expected \"expect key|sound|node|scene|action ...\"");
+        switch (a[0]) {
+            case "key":
+                if (a.length < 3) throw new ParseException(where + "expected \"expect key KEY VALUE\"");
+                return restAfter(text, first + 3);
+            case "sound":
+                if (a.length != 2) throw new ParseException(where + "expected \"expect sound KEY\"");
+                return "";
+            case "node":
+                if (a.length != 2) throw new ParseException(where + "expected \"expect node PATH\"" + missingNode(new String[0]));
+                path(a[1], where);
+                return "";
+            case "scene":
+            case "action":
+                if (a.length != 2) throw new ParseException(where + "expected \"expect " + a[0] + " N\"");
+                number(a[1], where);
+                return "";
+            default:
+                throw new ParseException(where + "unknown expectation \"" + a[0] + "\"");
+        }
+    }
+
+    private static String missingNode(String[] a) { return a.length == 0 ? " (the node's path is missing)" : ""; }
+
+    /** A layout path: names of letters, digits and "_.%-" joined by single "/". */
+    static void path(String p, String where) throws ParseException {
+        for (String name : p.split("/", -1))
+            if (!PATH_NAME.matcher(name).matches())
+                throw new ParseException(where + "bad node path \"" + p + "\": names of letters, digits and _.%- joined by /");
+    }
+
+    // The text after the first n words, as written.
+    private static String restAfter(String text, int n) {
+        String[] split = text.split("\\s+", n + 1);
+        return split.length == n + 1 ? split[n] : "";
+    }
+
+    private static boolean isDecimal(String s) {
+        try {
+            Float.parseFloat(s);
+            return true;
+        } catch (NumberFormatException e) {
+            return false;
+        }
     }
 
     private static int number(String s, String where) throws ParseException {

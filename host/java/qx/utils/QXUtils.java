@@ -5,8 +5,11 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
+import java.util.HashSet;
 import java.util.Properties;
+import java.util.Set;
 import java.util.concurrent.ConcurrentLinkedQueue;
+import java.util.function.LongSupplier;
 
 /**
  * The Java side of the game's bridge on this machine. The native library calls the three static
@@ -29,6 +32,9 @@ public final class QXUtils {
     private static final ConcurrentLinkedQueue<Object[]> reports = new ConcurrentLinkedQueue<>();
     private static final long startNanos = System.nanoTime();
     private static volatile boolean quiet = false;
+    private static volatile boolean exitAgreed = true;
+    private static volatile LongSupplier uptimeMs = () -> (System.nanoTime() - startNanos) / 1_000_000L;
+    private static final Set<Integer> actionsSent = new HashSet<>();
 
     public static void configure(Properties fileSettings, boolean quietLog) {
         settings.clear();
@@ -41,6 +47,17 @@ public final class QXUtils {
         if (value == null) value = settings.getProperty(key);
         return value != null ? value : fallback;
     }
+
+    /** The milliseconds answered for the uptime query; the host's virtual clock replaces the wall clock. */
+    public static void useUptime(LongSupplier milliseconds) { uptimeMs = milliseconds; }
+
+    /** Whether the exit request is agreed to (the player taps "yes"); the random player says no. */
+    public static void agreeToExit(boolean agree) { exitAgreed = agree; }
+
+    /** True when the action (or query) code was sent since the last call for it. */
+    public static synchronized boolean takeActionSent(int code) { return actionsSent.remove(code); }
+
+    private static synchronized void noteAction(int code) { actionsSent.add(code); }
 
     // ---- Requests from the native side ----
 
@@ -62,6 +79,7 @@ public final class QXUtils {
             log("query " + code + " failed: " + e);
             answer = "";
         }
+        noteAction(code);
         log("query " + code + " \"" + payload + "\" -> \"" + answer + "\"");
         return answer;
     }
@@ -85,7 +103,8 @@ public final class QXUtils {
     // ---- This machine's behaviour ----
 
     private static void react(int code, String payload) {
-        if (code == 16) {
+        noteAction(code);
+        if (code == 16 && exitAgreed) {
             // The exit request: this host has no dialog to ask, so it agrees at once.
             postReport(0, "", 16);
         }
@@ -104,7 +123,7 @@ public final class QXUtils {
             case 57: return setting("qx.bannerVisible", "N");
             case 78: return setting("qx.storeName", "GOOGLE_PLAY");
             case 79: return setting("qx.moreGameEnabled", "1");
-            case 80: return Long.toString((System.nanoTime() - startNanos) / 1_000_000L);
+            case 80: return Long.toString(uptimeMs.getAsLong());
             case 102: return setting("qx.bannerSize", "{0,0}");
             case 104: return setting("qx.wifi", "Y");
             case 106: return System.getProperty("os.name") + " " + System.getProperty("os.version");

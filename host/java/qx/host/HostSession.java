@@ -1,0 +1,206 @@
+package qx.host;
+
+import java.util.List;
+import java.util.Locale;
+import qx.utils.QXUtils;
+
+/**
+ * Plays a script between frames: at every display refresh it runs commands in order until one
+ * has to wait for a later refresh (a touch sequence, a frame count, a scene or a node). A failed
+ * expectation or wait stops the session with the script line and a screenshot.
+ */
+final class HostSession {
+    /** A failed expectation or wait, or a node that cannot be touched. */
+    static final class Failure extends Exception {
+        private static final long serialVersionUID = 1L;
+
+        Failure(String message) { super(message); }
+    }
+
+    private final List<HostScript.Command> commands;
+    private final Shots shots;
+    private int next = 0;
+    // The running command's progress: the refresh it began at and its steps so far.
+    private int began = -1;
+    private int step = 0;
+    private float[] from;
+    private float[] to;
+
+    /** Where screenshots go and how they are recorded (HostMain). */
+    interface Shots {
+        void take(String name, int refresh);
+    }
+
+    HostSession(List<HostScript.Command> commands, Shots shots) {
+        this.commands = commands;
+        this.shots = shots;
+    }
+
+    boolean isDone() { return next >= commands.size(); }
+
+    HostScript.Command current() { return isDone() ? null : commands.get(next); }
+
+    /** Runs what is due at this refresh. */
+    void run(int refresh) throws Failure {
+        while (!isDone()) {
+            HostScript.Command c = commands.get(next);
+            if (c.atFrame > refresh) return;
+            if (began < 0) {
+                began = refresh;
+                step = 0;
+            }
+            if (!apply(c, refresh)) return;
+            ++next;
+            began = -1;
+        }
+    }
+
+    // True when the command is done; false when it goes on at a later refresh.
+    private boolean apply(HostScript.Command c, int refresh) throws Failure {
+        String[] a = c.args;
+        switch (c.op) {
+            case "touch": {
+                int phase = List.of("down", "move", "up", "cancel").indexOf(a[0]);
+                ClinicNative.nativeTouch(phase, Integer.parseInt(a[1]), Float.parseFloat(a[2]), Float.parseFloat(a[3]));
+                return true;
+            }
+            case "key":
+                ClinicNative.nativeKey(a[0].equals("back") ? 0 : 1);
+                return true;
+            case "back":
+            case "menu":
+                ClinicNative.nativeKey(c.op.equals("back") ? 0 : 1);
+                return true;
+            case "background":
+                ClinicNative.nativeBackground();
+                return true;
+            case "foreground":
+                ClinicNative.nativeForeground();
+                return true;
+            case "screenshot":
+                shots.take(a[0], refresh);
+                return true;
+            case "report":
+                QXUtils.postReport(Integer.parseInt(a[0]), c.rest, Integer.parseInt(a[1]));
+                return true;
+            case "set":
+                ClinicNative.nativeStoreValue(a[1], c.rest);
+                return true;
+            case "goto":
+                if (!ClinicNative.nativeGotoScene(Integer.parseInt(a[0]))) throw new Failure("no scene " + a[0]);
+                return true;
+            case "wait":
+                return waitFor(c, refresh);
+            case "tap":
+                return tap(c);
+            case "drag":
+                return drag(c);
+            case "expect":
+                expect(c);
+                return true;
+            default:
+                throw new Failure("unknown command " + c.op);
+        }
+    }
+
+    private boolean waitFor(HostScript.Command c, int refresh) throws Failure {
+        String[] a = c.args;
+        if (a.length == 1) return refresh - began >= Integer.parseInt(a[0]);  // wait FRAMES
+        int timeout = c.option("timeout", HostScript.DEFAULT_TIMEOUT);
+        boolean met;
+        switch (a[0]) {
+            case "scene":
+                met = ClinicNative.nativeSceneNumber() == Integer.parseInt(a[1]) && !ClinicNative.nativeIsSwitching();
+                break;
+            case "node":
+                met = ClinicNative.nativeFindNode(a[1])[1] != 0;
+                break;
+            default:  // gone
+                met = ClinicNative.nativeFindNode(a[1])[1] == 0;
+                break;
+        }
+        if (met) return true;
+        if (refresh - began < timeout) return false;
+        String showing = a[0].equals("scene") ? " (showing scene " + ClinicNative.nativeSceneNumber()
+                + (ClinicNative.nativeIsSwitching() ? ", switching)" : ")") : "";
+        throw new Failure("waited " + timeout + " frames for " + a[0] + " " + a[1] + showing);
+    }
+
+    // Down, then up a refresh later, at the centre of the node.
+    private boolean tap(HostScript.Command c) throws Failure {
+        if (step == 0) {
+            from = centreOf(c.args[0]);
+            ClinicNative.nativeTouch(0, 0, from[0], from[1]);
+            ++step;
+            return false;
+        }
+        ClinicNative.nativeTouch(2, 0, from[0], from[1]);
+        return true;
+    }
+
+    // Down at the first node, moves a refresh apart along the line, up at the end.
+    private boolean drag(HostScript.Command c) throws Failure {
+        String[] a = c.args;
+        int steps = c.option("steps", 8);
+        if (step == 0) {
+            from = centreOf(a[0]);
+            boolean toPoint = a.length >= 4 && !a[3].equals("steps");
+            to = toPoint ? new float[] {Float.parseFloat(a[2]), Float.parseFloat(a[3])} : centreOf(a[2]);
+            ClinicNative.nativeTouch(0, 0, from[0], from[1]);
+        } else if (step <= steps) {
+            float t = (float) step / steps;
+            ClinicNative.nativeTouch(1, 0, from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t);
+        } else {
+            ClinicNative.nativeTouch(2, 0, to[0], to[1]);
+            return true;
+        }
+        ++step;
+        return false;
+    }
+
+    private void expect(HostScript.Command c) throws Failure {
+        String[] a = c.args;
+        switch (a[0]) {
+            case "key": {
+                String value = ClinicNative.nativeStoredValue(a[1]);
+                if (!c.rest.equals(value))
+                    throw new Failure("key " + a[1] + " is " + (value == null ? "not stored" : "\"" + value + "\"")
+                            + ", not \"" + c.rest + "\"");
+                return;
+            }
+            case "sound":
+                if (!ClinicNative.nativeTakeSoundPlayed(a[1])) throw new Failure("the sound " + a[1] + " did not play");
+                return;
+            case "node":
+                if (ClinicNative.nativeFindNode(a[1])[1] == 0) throw new Failure(describeMissing(a[1]));
+                return;
+            case "scene": {
+                int scene = ClinicNative.nativeSceneNumber();
+                if (scene != Integer.parseInt(a[1])) throw new Failure("the scene on show is " + scene + ", not " + a[1]);
+                return;
+            }
+            default: {  // action
+                if (!QXUtils.takeActionSent(Integer.parseInt(a[1])))
+                    throw new Failure("the Java action " + a[1] + " was not sent");
+            }
+        }
+    }
+
+    /** The screen pixel at the centre of a shown node's rectangle. */
+    static float[] centreOf(String path) throws Failure {
+        float[] n = ClinicNative.nativeFindNode(path);
+        if (n[1] == 0) throw new Failure(describeMissing(path));
+        float x = n[2] + n[4] / 2, y = n[3] + n[5] / 2;
+        if (x < 0 || y < 0 || x >= HostMain.frameWidth() || y >= HostMain.frameHeight())
+            throw new Failure(String.format(Locale.ROOT, "the node %s is off the screen, at %.0f, %.0f", path, x, y));
+        return new float[] {x, y};
+    }
+
+    private static String describeMissing(String path) {
+        float[] n = ClinicNative.nativeFindNode(path);
+        int names = path.split("/").length;
+        if ((int) n[0] < names)
+            return "no node " + path + " (" + path.split("/")[(int) n[0]] + " not found; scene " + ClinicNative.nativeSceneNumber() + ")";
+        return "the node " + path + " is not shown";
+    }
+}

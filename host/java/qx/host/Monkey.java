@@ -1,0 +1,194 @@
+package qx.host;
+
+import java.util.ArrayDeque;
+import java.util.Deque;
+import java.util.Locale;
+import java.util.Random;
+import qx.utils.QXUtils;
+
+/**
+ * The random player: a seeded stream of steps, each a tap, drag, double tap or pinch on a random
+ * touch node on show (or on a random point), a back or menu key, a trip to the background, an
+ * advertisement shown and closed, another Java report, or a pause. The same seed on the same game
+ * gives the same steps.
+ *
+ * <p>It watches for soft locks: 20 s of game time, outside the loading screens, in which no touch
+ * node took a finger.
+ */
+final class Monkey {
+    static final double SOFT_LOCK_SECONDS = 20;
+    // Steps between the memory lines of a long run.
+    static final int PROGRESS_EVERY = 5000;
+
+    /** A soft lock, with what was on show. */
+    static final class SoftLock extends Exception {
+        private static final long serialVersionUID = 1L;
+
+        SoftLock(String message) { super(message); }
+    }
+
+    private static final class Due {
+        final int refresh;
+        final Runnable action;
+
+        Due(int refresh, Runnable action) {
+            this.refresh = refresh;
+            this.action = action;
+        }
+    }
+
+    // Java reports a phone sends on its own (the quit report is left out: the player stays).
+    private static final int[][] REPORTS = {
+        {0, 68}, {0, 69}, {0, 70}, {0, 76}, {0, 94}, {0, 95}, {0, 121}, {0, 122}, {15, 0},
+    };
+
+    private final Random random;
+    private final int steps;
+    private final int width;
+    private final int height;
+    private final Deque<Due> due = new ArrayDeque<>();
+    private int stepsTaken = 0;
+    private long claims = -1;
+    private double gameTime = 0;
+    private double lastClaimTime = 0;
+    private final int[] counts = new int[10];
+    private static final String[] KINDS = {
+        "tap", "point", "drag", "double", "pinch", "back", "menu", "background", "advert", "report",
+    };
+
+    Monkey(long seed, int steps, int width, int height) {
+        this.random = new Random(seed);
+        this.steps = steps;
+        this.width = width;
+        this.height = height;
+        QXUtils.agreeToExit(false);
+    }
+
+    boolean isDone() { return stepsTaken >= steps && due.isEmpty(); }
+
+    int stepsTaken() { return stepsTaken; }
+
+    String summary() {
+        StringBuilder s = new StringBuilder();
+        for (int i = 0; i < KINDS.length; ++i) s.append(i == 0 ? "" : ", ").append(KINDS[i]).append(' ').append(counts[i]);
+        return s.toString();
+    }
+
+    /** Before the refresh's frame: what is due now, and the next step once nothing is. */
+    void run(int refresh) {
+        if (due.isEmpty() && stepsTaken < steps) plan(refresh);
+        while (!due.isEmpty() && due.peekFirst().refresh <= refresh) due.pollFirst().action.run();
+    }
+
+    /** After the refresh's frame of dt seconds (0 when no frame was drawn). */
+    void afterFrame(float dt) throws SoftLock {
+        long now = ClinicNative.nativeTouchClaims();
+        if (now != claims) {
+            claims = now;
+            lastClaimTime = gameTime;
+        }
+        if (dt <= 0 || ClinicNative.nativeIsSwitching()) {
+            // Loading screens take no touches by design; their time does not count.
+            lastClaimTime += dt;
+        }
+        gameTime += dt;
+        if (gameTime - lastClaimTime >= SOFT_LOCK_SECONDS)
+            throw new SoftLock(String.format(Locale.ROOT,
+                    "soft lock: no touch node took a touch in %.0f s of game time (scene %d, %d touch nodes on show, step %d)",
+                    gameTime - lastClaimTime, ClinicNative.nativeSceneNumber(),
+                    ClinicNative.nativeTouchTargets().length / 4, stepsTaken));
+    }
+
+    private void at(int refresh, Runnable action) { due.addLast(new Due(refresh, action)); }
+
+    private void plan(int r) {
+        ++stepsTaken;
+        if (stepsTaken % PROGRESS_EVERY == 0) HostMain.report("monkey step " + stepsTaken + ", refresh " + r);
+        int roll = random.nextInt(100);
+        float[] target = randomTarget();
+        if (roll < 45 && target != null) {
+            ++counts[0];
+            tapAt(r, target[0], target[1], 1 + random.nextInt(4));
+        } else if (roll < 55) {
+            ++counts[1];
+            tapAt(r, random.nextFloat() * width, random.nextFloat() * height, 1 + random.nextInt(3));
+        } else if (roll < 67) {
+            ++counts[2];
+            float[] start = target != null ? target : new float[] {random.nextFloat() * width, random.nextFloat() * height};
+            float ex = random.nextFloat() * width, ey = random.nextFloat() * height;
+            int moves = 3 + random.nextInt(10);
+            at(r, () -> ClinicNative.nativeTouch(0, 0, start[0], start[1]));
+            for (int i = 1; i <= moves; ++i) {
+                float t = (float) i / moves;
+                float x = start[0] + (ex - start[0]) * t, y = start[1] + (ey - start[1]) * t;
+                at(r + i, () -> ClinicNative.nativeTouch(1, 0, x, y));
+            }
+            at(r + moves + 1, () -> ClinicNative.nativeTouch(2, 0, ex, ey));
+        } else if (roll < 74 && target != null) {
+            ++counts[3];
+            tapAt(r, target[0], target[1], 1);
+            tapAt(r + 4, target[0], target[1], 1);
+        } else if (roll < 78) {
+            ++counts[4];
+            float cx = target != null ? target[0] : width / 2f, cy = target != null ? target[1] : height / 2f;
+            float sign = random.nextBoolean() ? 1 : -1;
+            at(r, () -> {
+                ClinicNative.nativeTouch(0, 0, cx - 40, cy);
+                ClinicNative.nativeTouch(0, 1, cx + 40, cy);
+            });
+            for (int i = 1; i <= 6; ++i) {
+                float d = 40 + sign * 10 * i;
+                at(r + i, () -> {
+                    ClinicNative.nativeTouch(1, 0, cx - d, cy);
+                    ClinicNative.nativeTouch(1, 1, cx + d, cy);
+                });
+            }
+            float d = 40 + sign * 60;
+            at(r + 7, () -> {
+                ClinicNative.nativeTouch(2, 0, cx - d, cy);
+                ClinicNative.nativeTouch(2, 1, cx + d, cy);
+            });
+        } else if (roll < 82) {
+            ++counts[5];
+            at(r, () -> ClinicNative.nativeKey(0));
+        } else if (roll < 84) {
+            ++counts[6];
+            at(r, () -> ClinicNative.nativeKey(1));
+        } else if (roll < 86) {
+            ++counts[7];
+            at(r, ClinicNative::nativeBackground);
+            at(r + 5 + random.nextInt(20), ClinicNative::nativeForeground);
+        } else if (roll < 88) {
+            ++counts[8];
+            at(r, () -> QXUtils.postReport(0, "monkey", 119));
+            at(r + 5 + random.nextInt(40), () -> QXUtils.postReport(0, "closed", 120));
+        } else if (roll < 91) {
+            ++counts[9];
+            int[] report = REPORTS[random.nextInt(REPORTS.length)];
+            at(r, () -> QXUtils.postReport(report[0], "", report[1]));
+        } else {
+            // A pause: animations run out, timers fire.
+            at(r + 1 + random.nextInt(30), () -> {});
+        }
+        // Every step ends with a few frames of its own.
+        int last = due.isEmpty() ? r : due.peekLast().refresh;
+        at(last + 1 + random.nextInt(3), () -> {});
+    }
+
+    private void tapAt(int r, float x, float y, int hold) {
+        at(r, () -> ClinicNative.nativeTouch(0, 0, x, y));
+        at(r + hold, () -> ClinicNative.nativeTouch(2, 0, x, y));
+    }
+
+    // A random point inside a random touch node on show; null when there is none.
+    private float[] randomTarget() {
+        float[] rects = ClinicNative.nativeTouchTargets();
+        int count = rects.length / 4;
+        if (count == 0) return null;
+        int i = random.nextInt(count) * 4;
+        return new float[] {
+            rects[i] + rects[i + 2] * (0.2f + 0.6f * random.nextFloat()),
+            rects[i + 1] + rects[i + 3] * (0.2f + 0.6f * random.nextFloat()),
+        };
+    }
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The random player on one build's host: STEPS seeded random steps from a fresh installation.
+# Exits non-zero on a crash, a sanitizer finding (the asan flavour) or a soft lock (status 4,
+# with a screenshot soft_lock.png in the output folder).
+#   scripts/monkey.sh [STEPS] [SEED] [release|asan] [output-folder] [WxH]
+#   (defaults: 2000 steps, seed 1, release, out/monkey, 320x160)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+steps=${1:-2000}
+seed=${2:-1}
+flavour=${3:-release}
+out=${4:-out/monkey}
+size=${5:-320x160}
+case "$flavour" in
+  release) build="$root/build" ;;
+  asan) build="$root/build-asan" ;;
+  *) echo "monkey: unknown flavour $flavour" >&2; exit 2 ;;
+esac
+rm -rf "$out"
+mkdir -p "$out/writable"
+status=0
+"$build/clinic_host" --quiet --size "$size" --monkey "$steps" --seed "$seed" --out "$out" \
+  --writable "$out/writable" > "$out/log.txt" 2>&1 || status=$?
+grep '^host: ' "$out/log.txt" || true
+if [ "$status" -ne 0 ]; then
+  tail -60 "$out/log.txt" | grep -v '^host: ' || true
+  echo "monkey: $steps steps with seed $seed ended with status $status (log: $out/log.txt)" >&2
+fi
+exit "$status"

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Plays the first-day session (host/scripts/first_day.txt) twice in one build's host and checks
+# that both runs gave the same frames: every screenshot's name, refresh and hash must match. The
+# first run's screenshots and their contact sheet (sheet.png) land in the output folder, the
+# second run's in its replay/ folder. Exits non-zero when a run fails (a failed expectation or
+# wait, a crash, a sanitizer finding) or the two runs differ.
+#   scripts/session.sh [build-folder] [output-folder] [WxH]
+#   (defaults: build, out/session, 540x270; small frames keep CI short, the main job plays 2160x1080)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=${1:-build}
+out=${2:-out/session}
+size=${3:-540x270}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+rm -rf "$out"
+for run in 1 2; do
+  dir="$out"
+  [ "$run" = 1 ] || dir="$out/replay"
+  mkdir -p "$dir/writable"
+  sheet=()
+  [ "$run" = 1 ] && sheet=(--sheet "$dir/sheet.png")
+  status=0
+  "$build/clinic_host" --quiet --size "$size" --script "$root/host/scripts/first_day.txt" \
+    --out "$dir" --writable "$dir/writable" "${sheet[@]}" > "$dir/log.txt" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    grep '^host: ' "$dir/log.txt" || tail -40 "$dir/log.txt"
+    echo "session: run $run failed with status $status (log: $dir/log.txt)" >&2
+    exit 1
+  fi
+  # Names, refreshes and hashes, without the folder that differs between the runs.
+  sed -n 's#^host: screenshot .*/\([^/]*\) frame \([0-9]*\) hash \(.*\)$#\1 \2 \3#p' "$dir/log.txt" > "$dir/hashes.txt"
+done
+grep '^host: \(start\|end\|[0-9]* refreshes\|contact\)' "$out/log.txt"
+if ! diff "$out/hashes.txt" "$out/replay/hashes.txt"; then
+  echo "session: the two runs gave different frames" >&2
+  exit 1
+fi
+[ -s "$out/hashes.txt" ] || { echo "session: no screenshots" >&2; exit 1; }
+echo "session: two runs, $(wc -l < "$out/hashes.txt") screenshots with equal hashes"

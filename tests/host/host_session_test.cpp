@@ -1,0 +1,150 @@
+// Session scripts, replay, the random player and the contact sheet, through the real host.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host/HostFixture.h"
+#include "support/GlTestContext.h"
+
+namespace {
+
+using host_testing::HostEndToEnd;
+using host_testing::HostRun;
+namespace fs = std::filesystem;
+
+// The "hash H" of every screenshot line, in order.
+std::vector<std::string> hashes(const std::string& output) {
+    std::vector<std::string> found;
+    static const std::regex line("host: screenshot \\S+ frame [0-9]+ hash ([0-9a-f]*)");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1]);
+    return found;
+}
+
+TEST_F(HostEndToEnd, ScriptErrorsNameTheFileAndLine) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wait 3\ntapp p050_homepage/ani_button\n", "bad.txt line 2: unknown command \"tapp\""},
+        {"# a comment\n\ntap p050_homepage//ani_button\n", "bad.txt line 3: bad node path \"p050_homepage//ani_button\""},
+        {"tap\n", "bad.txt line 1: expected \"tap PATH\" (the node's path is missing)"},
+        {"wait node\n", "bad.txt line 1: expected \"wait node PATH [timeout FRAMES]\" (the node's path is missing)"},
+        {"wait scene 16 timeout -4\n", "bad.txt line 1: the timeout must be positive"},
+        {"drag a to b steps 0\n", "bad.txt line 1: expected \"steps N\" (N > 0) after the drag's end"},
+        {"expect colour red\n", "bad.txt line 1: unknown expectation \"colour\""},
+        {"frame 9 back\nframe 3 menu\n", "bad.txt line 2: frame 3 comes after frame 9"},
+        {"wait 1\ninclude parts/missing.txt\n", "bad.txt line 2: no such script to include: parts/missing.txt"},
+        {"include ../outside.txt\n", "bad.txt line 1: include outside the scripts folder"},
+        {"include bad.txt\n", "included by itself"},
+    };
+    for (const Case& c : cases) {
+        fs::path script = write("bad.txt", c.script);
+        HostRun run = host("--quiet --script '" + script.string() + "'");
+        EXPECT_EQ(run.status, 2) << c.script << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.script << run.output;
+    }
+    // An error inside an included fragment names the fragment.
+    fs::create_directories(_dir / "games");
+    write("games/P001_1.txt", "wait scene 1\ntap standIn extra\n");
+    fs::path script = write("session.txt", "include games/P001_1.txt\n");
+    HostRun run = host("--quiet --script '" + script.string() + "'");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("games/P001_1.txt line 2: expected \"tap PATH\""), std::string::npos) << run.output;
+}
+
+TEST_F(HostEndToEnd, AFailedWaitStopsWithTheLineAndAScreenshot) {
+    fs::path script = write("wait.txt",
+                            "wait 5\n"
+                            "screenshot early\n"
+                            "wait node p050_homepage/no_such_button timeout 40\n"
+                            "screenshot never\n");
+    HostRun run = host("--quiet --size 320x180 --sheet '" + (_dir / "out/sheet.png").string() + "' --script '" +
+                       script.string() + "'");
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_NE(run.output.find("host: FAILED at wait.txt line 3 (wait node p050_homepage/no_such_button timeout 40), "
+                              "refresh 45: waited 40 frames for node p050_homepage/no_such_button"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("never"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(_dir / "out/failed_wait_txt_3.png")) << run.output;
+    EXPECT_NE(run.output.find("host: contact sheet"), std::string::npos) << run.output;
+    // The memory report opens and closes the run.
+    EXPECT_NE(run.output.find("host: start: peak resident"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("live engine objects"), std::string::npos) << run.output;
+}
+
+TEST_F(HostEndToEnd, ExpectationsOnTheHomePage) {
+    fs::path script = write("home.txt",
+                            "wait scene 16 timeout 400\n"
+                            "expect scene 16\n"
+                            "wait node p050_homepage/ani_button\n"
+                            "expect node p050_homepage/ani_button\n"
+                            "expect sound Common:homepage01\n"
+                            "expect key isFirstRunAfterInstall2 false\n"
+                            "expect sound Common:homepage01\n");
+    HostRun run = host("--quiet --size 320x180 --script '" + script.string() + "'");
+    EXPECT_EQ(run.status, 3) << run.output;
+    // Everything holds up to the second look for a sound that played once.
+    EXPECT_NE(run.output.find("FAILED at home.txt line 7 (expect sound Common:homepage01)"), std::string::npos)
+        << run.output;
+}
+
+TEST_F(HostEndToEnd, TwoRunsOfAScriptHashAlike) {
+    if (!testing_support::sharedGlContext()) GTEST_SKIP() << "no GL ES 2 context on this machine";
+    fs::path script = write("replay.txt",
+                            "wait 20\n"
+                            "screenshot splash\n"
+                            "wait scene 16 timeout 400\n"
+                            "screenshot home\n"
+                            "wait 90\n"
+                            "screenshot home_later\n");
+    const std::string arguments = "--quiet --size 320x180 --script '" + script.string() + "'";
+    HostRun first = host(arguments);
+    fs::remove_all(_dir / "writable");
+    HostRun second = host(arguments);
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(second.status, 0) << second.output;
+    const std::vector<std::string> a = hashes(first.output), b = hashes(second.output);
+    ASSERT_EQ(a.size(), 3u) << first.output;
+    EXPECT_EQ(a, b) << first.output << second.output;
+    EXPECT_NE(a[1], a[2]) << "the home page moves between the two shots";
+}
+
+TEST_F(HostEndToEnd, TheRandomPlayerReportsASceneThatRefusesEveryTouch) {
+    // Scene 90 is the host's planted soft lock: its one touch node takes no finger.
+    fs::path script = write("lock.txt", "wait scene 16 timeout 400\ngoto 90\nwait 120\n");
+    HostRun run = host("--quiet --size 320x180 --monkey 5000 --seed 7 --script '" + script.string() + "'");
+    EXPECT_EQ(run.status, 4) << run.output;
+    EXPECT_NE(run.output.find("host: monkey: soft lock: no touch node took a touch in 20 s of game time"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::exists(_dir / "out/soft_lock.png")) << run.output;
+}
+
+TEST_F(HostEndToEnd, TheRandomPlayerPlaysTheHomePageWithoutALock) {
+    HostRun run = host("--quiet --size 320x180 --monkey 300 --seed 3");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("host: monkey: 300 steps"), std::string::npos) << run.output;
+}
+
+TEST_F(HostEndToEnd, TheContactSheetHasACaptionedCellPerScreenshot) {
+    if (!testing_support::sharedGlContext()) GTEST_SKIP() << "no GL ES 2 context on this machine";
+    std::string text;
+    for (int i = 1; i <= 5; ++i) text += "wait 3\nscreenshot shot" + std::to_string(i) + "\n";
+    fs::path script = write("sheet.txt", text);
+    const fs::path sheet = _dir / "out/sheet.png";
+    HostRun run = host("--quiet --size 320x180 --sheet '" + sheet.string() + "' --script '" + script.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("host: contact sheet " + sheet.string() + " of 5 screenshots"), std::string::npos)
+        << run.output;
+    // Five shots, four to a row: two rows of 384-pixel cells (216 high for 16:9) with a 26-pixel
+    // caption, 12 pixels apart and around.
+    EXPECT_EQ(host_testing::pngSize(readFile(sheet)), std::make_pair(12u + 4u * (384u + 12u), 12u + 2u * (216u + 26u + 12u)));
+}
+
+}  // namespace
