@@ -42,7 +42,7 @@ TYPED_TEST(FeverStepTest, ReactionListenerAnswersEachTrack) {
         game->_idleLoops = c.idleLoops;
         game->_busy = c.busy;
         game->onAnimalTrackComplete(c.track);
-        EXPECT_EQ(animal->getAnimationName(c.expectTrack), c.expectAnimation);
+        EXPECT_EQ(animal->getPlayingAnimationName(c.expectTrack), c.expectAnimation);
         EXPECT_EQ(game->_idleLoops, c.expectIdleLoops);
     }
     EXPECT_TRUE(this->cardsMade.empty());
@@ -56,8 +56,8 @@ TYPED_TEST(FeverStepTest, SneezeDuringTheGrabOpensTheMouthWhenItEnds) {
     QXSkeletonAnimation* animal = game->getAnimalSkeleton();
     game->_grabbedDuringSneeze = true;
     game->onAnimalTrackComplete(3);
-    EXPECT_EQ(animal->getAnimationName(4), this->names().mouthOpen);
-    EXPECT_EQ(animal->getAnimationName(1), "");
+    EXPECT_EQ(animal->getPlayingAnimationName(4), this->names().mouthOpen);
+    EXPECT_EQ(animal->getPlayingAnimationName(1), "");
     EXPECT_TRUE(game->_busy);
     EXPECT_FALSE(game->_grabbedDuringSneeze);
 }
@@ -78,7 +78,7 @@ TYPED_TEST(FeverStepTest, RunnyNoseSideTable) {
     }
     game->snontAnimation(game->_noseLeft, game->_noseRight, 1);
     stepSeconds(0.5f);
-    EXPECT_EQ(game->_noseLeft->getAnimationName(0), "aniSnot") << "the snot loops once it has come in";
+    EXPECT_EQ(game->_noseLeft->getPlayingAnimationName(0), "aniSnot") << "the snot loops once it has come in";
 }
 
 TYPED_TEST(FeverStepTest, FeverFallsLandNearEightySixtyFortyTwenty) {
@@ -153,7 +153,7 @@ TYPED_TEST(FeverStepTest, ThermometerRefusedUntilTheFirstSneezeEnds) {
     auto* game = this->enterGame();
     stepSeconds(1.3f);  // the tray has arrived, the rabbit sneezes
     ASSERT_EQ(game->_step, 1);
-    EXPECT_EQ(game->getAnimalSkeleton()->getAnimationName(3), "aniSneezing");
+    EXPECT_EQ(game->getAnimalSkeleton()->getPlayingAnimationName(3), "aniSneezing");
     EXPECT_FALSE(game->_thermometer->isEnabled());
     this->tapNode(game->_thermometer);
     EXPECT_EQ(game->_thermometer->getTag(), 0);
