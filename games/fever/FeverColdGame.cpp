@@ -76,6 +76,12 @@ Vec2 worldOf(Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
 }
 
+// Where a node lies from a bone, in the skeleton's own space (the space a binding's offset is
+// in), so that binding it leaves it where it is even while the background is zoomed.
+Vec2 boneOffset(QXSkeletonAnimation* skeleton, Node* node, const std::string& bone) {
+    return skeleton->convertToNodeSpace(worldOf(node)) - skeleton->convertToNodeSpace(skeleton->getBoneWorldPosition(bone));
+}
+
 void enable(Node* node, bool on) {
     if (QXBase* base = QXBase::convertToQXBase(node)) base->setEnabled(on, true);
 }
@@ -585,9 +591,7 @@ void FeverColdGame::runStep(int step) {
                 for (int i = 0; i < 3; ++i) {
                     Node* marker = _mouseMarkers[static_cast<size_t>(i)];
                     const std::string bone = numbered("biantaoti%d", i + 1);
-                    if (marker)
-                        _animalSkeleton->bindNodeToBone(marker, bone,
-                                                        worldOf(marker) - _animalSkeleton->getBoneWorldPosition(bone));
+                    if (marker) _animalSkeleton->bindNodeToBone(marker, bone, boneOffset(_animalSkeleton, marker, bone));
                 }
                 _animalSkeleton->stopAllAnimation();
                 _animalSkeleton->playAnimation(n.mouthOpen, false, kSprayOpenTrack);
@@ -977,7 +981,7 @@ void FeverColdGame::placeIceBag() {
     bag->runActionDelay(0.18f, [this, bag] {
         const FeverColdNames& n = names();
         if (_animalSkeleton) {
-            const Vec2 offset = worldOf(_iceBagLayer) - _animalSkeleton->getBoneWorldPosition(n.iceBagBone) + n.iceBagOffset;
+            const Vec2 offset = boneOffset(_animalSkeleton, _iceBagLayer, n.iceBagBone) + n.iceBagOffset;
             _animalSkeleton->bindNodeToBone(_iceBagLayer, n.iceBagBone, offset, false, 0, false, 1);
         }
         Common::sound.play("Effect:step03");
