@@ -103,6 +103,8 @@ final class HostSession {
                 return true;
             case "aim":
                 return aim(c);
+            case "sweep":
+                return sweep(c);
             case "release":
                 if (held == null) throw new Failure("release without a press");
                 ClinicNative.nativeTouch(2, 0, held[0], held[1]);
@@ -193,6 +195,40 @@ final class HostSession {
         return step >= steps;
     }
 
+    // Moves the pressed finger a refresh apart so that the part of the held tool (its probe) travels
+    // over the target's rectangle: rows from the top down, left to right then back, each row's moves
+    // at the centres of equal slices of it. A coverage or rubbing step sees the probe everywhere.
+    private boolean sweep(HostScript.Command c) throws Failure {
+        String[] a = c.args;
+        if (held == null) throw new Failure("sweep without a press");
+        int rows = c.option("rows", 3), steps = c.option("steps", 8);
+        if (step == 0) {
+            float[] part = centreOf(a[0]);
+            float[] target = rectangleOf(a[2]);
+            // from: the finger's offset from the probe; to: the target's rectangle (x, y, width, height).
+            from = new float[] {held[0] - part[0], held[1] - part[1]};
+            to = target;
+        }
+        int row = step / steps, k = step % steps;
+        if (row % 2 == 1) k = steps - 1 - k;
+        float x = to[0] + to[2] * (k + 0.5f) / steps, y = to[1] + to[3] * (row + 0.5f) / rows;
+        held = new float[] {x + from[0], y + from[1]};
+        ClinicNative.nativeTouch(1, 0, held[0], held[1]);
+        ++step;
+        return step >= rows * steps;
+    }
+
+    /**
+     * A node's rectangle on screen (left, top, width, height): the node may be hidden, as the picture
+     * of a coverage surface is under its paint, but it must be on the stage and its centre on the screen.
+     */
+    static float[] rectangleOf(String path) throws Failure {
+        float[] n = ClinicNative.nativeFindNode(path);
+        if ((int) n[0] < path.split("/").length) throw new Failure(describeMissing(path));
+        onScreen(path, n[2] + n[4] / 2, n[3] + n[5] / 2);
+        return new float[] {n[2], n[3], n[4], n[5]};
+    }
+
     private void expect(HostScript.Command c) throws Failure {
         String[] a = c.args;
         switch (a[0]) {
@@ -225,7 +261,10 @@ final class HostSession {
     static float[] centreOf(String path) throws Failure {
         float[] n = ClinicNative.nativeFindNode(path);
         if (n[1] == 0) throw new Failure(describeMissing(path));
-        float x = n[2] + n[4] / 2, y = n[3] + n[5] / 2;
+        return onScreen(path, n[2] + n[4] / 2, n[3] + n[5] / 2);
+    }
+
+    private static float[] onScreen(String path, float x, float y) throws Failure {
         if (x < 0 || y < 0 || x >= HostMain.frameWidth() || y >= HostMain.frameHeight())
             throw new Failure(String.format(Locale.ROOT, "the node %s is off the screen, at %.0f, %.0f", path, x, y));
         return new float[] {x, y};
