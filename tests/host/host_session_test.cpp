@@ -37,6 +37,8 @@ TEST_F(HostEndToEnd, ScriptErrorsNameTheFileAndLine) {
         {"wait scene 16 timeout -4\n", "bad.txt line 1: the timeout must be positive"},
         {"drag a to b steps 0\n", "bad.txt line 1: expected \"steps N\" (N > 0) after the drag's end"},
         {"press a\naim a/touch_node on b steps 0\n", "bad.txt line 2: expected \"steps N\" (N > 0) after the aim's target"},
+        {"press a\nsweep a/touch_node on b steps 4 rows 2\n", "bad.txt line 2: expected \"rows N\" then \"steps M\" after the sweep's target"},
+        {"sweep a on b rows 0\n", "bad.txt line 1: the sweep's rows must be positive"},
         {"release b\n", "bad.txt line 1: unexpected words after release"},
         {"expect colour red\n", "bad.txt line 1: unknown expectation \"colour\""},
         {"frame 9 back\nframe 3 menu\n", "bad.txt line 2: frame 3 comes after frame 9"},

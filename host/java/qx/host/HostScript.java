@@ -160,6 +160,9 @@ final class HostScript {
             case "aim":
                 parseAim(a, where);
                 break;
+            case "sweep":
+                parseSweep(a, where);
+                break;
             case "release":
                 if (a.length != 0) throw new ParseException(where + "unexpected words after release");
                 break;
@@ -258,6 +261,21 @@ final class HostScript {
         if (a.length == next) return;
         if (a.length == next + 2 && a[next].equals("steps") && number(a[next + 1], where) > 0) return;
         throw new ParseException(where + "expected \"steps N\" (N > 0) after the aim's target");
+    }
+
+    private static void parseSweep(String[] a, String where) throws ParseException {
+        // sweep PATH on PATH [rows N] [steps M]
+        if (a.length < 3 || !a[1].equals("on"))
+            throw new ParseException(where + "expected \"sweep PATH on PATH [rows N] [steps M]\"" + missingNode(a));
+        path(a[0], where);
+        path(a[2], where);
+        int next = 3;
+        for (String option : List.of("rows", "steps"))
+            if (a.length >= next + 2 && a[next].equals(option)) {
+                if (number(a[next + 1], where) <= 0) throw new ParseException(where + "the sweep's " + option + " must be positive");
+                next += 2;
+            }
+        if (a.length != next) throw new ParseException(where + "expected \"rows N\" then \"steps M\" after the sweep's target");
     }
 
     private static String parseExpect(String[] a, String where, String text, int first) throws ParseException {

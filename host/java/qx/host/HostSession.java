@@ -109,6 +109,8 @@ final class HostSession {
                 return true;
             case "aim":
                 return aim(c);
+            case "sweep":
+                return sweep(c);
             case "release":
                 if (held == null) throw new Failure("release without a press");
                 ClinicNative.nativeTouch(2, 0, held[0], held[1]);
@@ -197,6 +199,36 @@ final class HostSession {
         held = new float[] {from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t};
         ClinicNative.nativeTouch(1, 0, held[0], held[1]);
         return step >= steps;
+    }
+
+    // Moves the pressed finger a refresh apart so that the part of the held tool (its probe) travels
+    // over the target's rectangle: rows from the top down, left to right then back, each row's moves
+    // at the centres of equal slices of it. A coverage or rubbing step sees the probe everywhere.
+    private boolean sweep(HostScript.Command c) throws Failure {
+        String[] a = c.args;
+        if (held == null) throw new Failure("sweep without a press");
+        int rows = c.option("rows", 3), steps = c.option("steps", 8);
+        if (step == 0) {
+            float[] part = centreOf(a[0]);
+            float[] target = rectangleOf(a[2]);
+            // from: the finger's offset from the probe; to: the target's rectangle (x, y, width, height).
+            from = new float[] {held[0] - part[0], held[1] - part[1]};
+            to = target;
+        }
+        int row = step / steps, k = step % steps;
+        if (row % 2 == 1) k = steps - 1 - k;
+        float x = to[0] + to[2] * (k + 0.5f) / steps, y = to[1] + to[3] * (row + 0.5f) / rows;
+        held = new float[] {x + from[0], y + from[1]};
+        ClinicNative.nativeTouch(1, 0, held[0], held[1]);
+        ++step;
+        return step >= rows * steps;
+    }
+
+    /** A shown node's rectangle on screen: left, top, width, height. */
+    static float[] rectangleOf(String path) throws Failure {
+        centreOf(path);
+        float[] n = ClinicNative.nativeFindNode(path);
+        return new float[] {n[2], n[3], n[4], n[5]};
     }
 
     private void expect(HostScript.Command c) throws Failure {
