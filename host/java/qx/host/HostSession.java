@@ -224,10 +224,14 @@ final class HostSession {
         return step >= rows * steps;
     }
 
-    /** A shown node's rectangle on screen: left, top, width, height. */
+    /**
+     * A node's rectangle on screen (left, top, width, height): the node may be hidden, as the picture
+     * of a coverage surface is under its paint, but it must be on the stage and its centre on the screen.
+     */
     static float[] rectangleOf(String path) throws Failure {
-        centreOf(path);
         float[] n = ClinicNative.nativeFindNode(path);
+        if ((int) n[0] < path.split("/").length) throw new Failure(describeMissing(path));
+        onScreen(path, n[2] + n[4] / 2, n[3] + n[5] / 2);
         return new float[] {n[2], n[3], n[4], n[5]};
     }
 
@@ -263,7 +267,10 @@ final class HostSession {
     static float[] centreOf(String path) throws Failure {
         float[] n = ClinicNative.nativeFindNode(path);
         if (n[1] == 0) throw new Failure(describeMissing(path));
-        float x = n[2] + n[4] / 2, y = n[3] + n[5] / 2;
+        return onScreen(path, n[2] + n[4] / 2, n[3] + n[5] / 2);
+    }
+
+    private static float[] onScreen(String path, float x, float y) throws Failure {
         if (x < 0 || y < 0 || x >= HostMain.frameWidth() || y >= HostMain.frameHeight())
             throw new Failure(String.format(Locale.ROOT, "the node %s is off the screen, at %.0f, %.0f", path, x, y));
         return new float[] {x, y};
