@@ -4,7 +4,9 @@
 # would (host/scripts/first_day.txt: the splash, the home page, the clinic map, the day's
 # patients through their treatments, background and foreground, an advertisement), writing a
 # screenshot of each screen and a contact sheet of them all (sheet.png) to out/session/; it plays
-# the session a second time (out/session/replay/) and fails unless both gave the same frames.
+# the session a second time (out/session/replay/) and fails unless both gave the same frames. It
+# plays the all-games session (host/scripts/all_games.txt: every built treatment once, from the
+# map's mission card through its story to the hearts) twice in the same way, into out/all_games/.
 # Treatment games that are not built yet are stand-ins. Then it renders every layout of
 # the asset pack (one picture per layout in out/pack/), and the sample layouts (both formats) and
 # the sample skeleton to PNGs. A folder of real art named by CLINIC_REAL_ART_DIR stands in front of
@@ -18,6 +20,7 @@ bash scripts/setup.sh
 bash scripts/build.sh release
 mkdir -p "$out"
 bash scripts/session.sh build "$out/session" 2160x1080
+bash scripts/session.sh build "$out/all_games" 2160x1080 all_games.txt
 "$root/build/layout_render" --pack "$root/build/pack" "$out/pack" ${CLINIC_REAL_ART_DIR:+--assets "$CLINIC_REAL_ART_DIR"}
 data="$root/tests/data"
 for layout in render_new render_old new_nodes; do

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Plays the first-day session (host/scripts/first_day.txt) twice in one build's host and checks
+# Plays a session script (host/scripts/first_day.txt unless told) twice in one build's host and checks
 # that both runs gave the same frames: every screenshot's name, refresh and hash must match. The
 # first run's screenshots and their contact sheet (sheet.png) land in the output folder, the
 # second run's in its replay/ folder. Exits non-zero when a run fails (a failed expectation or
 # wait, a crash, a sanitizer finding) or the two runs differ.
-#   scripts/session.sh [build-folder] [output-folder] [WxH]
-#   (defaults: build, out/session, 540x270; small frames keep CI short, the main job plays 2160x1080)
+#   scripts/session.sh [build-folder] [output-folder] [WxH] [script]
+#   (defaults: build, out/session, 540x270, first_day.txt; the script is a file of host/scripts/;
+#   small frames keep CI short, the main job plays 2160x1080)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${1:-build}
 out=${2:-out/session}
 size=${3:-540x270}
+script=${4:-first_day.txt}
+[ -f "$root/host/scripts/$script" ] || { echo "session: no script host/scripts/$script" >&2; exit 2; }
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 rm -rf "$out"
 for run in 1 2; do
@@ -21,7 +24,7 @@ for run in 1 2; do
   sheet=()
   [ "$run" = 1 ] && sheet=(--sheet "$dir/sheet.png")
   status=0
-  "$build/clinic_host" --quiet --size "$size" --script "$root/host/scripts/first_day.txt" \
+  "$build/clinic_host" --quiet --size "$size" --script "$root/host/scripts/$script" \
     --out "$dir" --writable "$dir/writable" "${sheet[@]}" > "$dir/log.txt" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     grep '^host: ' "$dir/log.txt" || tail -40 "$dir/log.txt"

@@ -27,9 +27,11 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
 
 run_suite release
-# The first-day session, twice, with equal frames (scripts/session.sh).
+# The first-day session and the all-games session, each twice with equal frames (scripts/session.sh).
 echo "== session (release)"
 bash scripts/session.sh build out/ci/session-release
+echo "== all-games session (release)"
+bash scripts/session.sh build out/ci/all-games-release 540x270 all_games.txt
 # Mesa's software rasterizer starts a thread per core and keeps them to the end. The test frames
 # are small, and under the sanitizers they draw faster on the calling thread (and the sanitizers
 # have only our own threads to watch).
@@ -37,6 +39,8 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 run_suite asan
 echo "== session (asan)"
 bash scripts/session.sh build-asan out/ci/session-asan
+echo "== all-games session (asan)"
+bash scripts/session.sh build-asan out/ci/all-games-asan 540x270 all_games.txt
 echo "== random player, 2000 steps (asan)"
 bash scripts/monkey.sh 2000 1 asan out/ci/monkey-asan
 run_suite tsan -R Thread

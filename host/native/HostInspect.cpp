@@ -20,6 +20,7 @@
 #include "foundation/Loading.h"
 #include "foundation/PLoader.h"
 #include "host/native/HostLoop.h"
+#include "screens/MissionManager.h"
 #include "screens/PBase.h"
 #include "screens/StandInScene.h"
 #include "toolkit/QXLayerJson.h"
@@ -125,6 +126,11 @@ void storeValue(const std::string& key, const std::string& value) {
     engine::UserDefault* store = engine::UserDefault::getInstance();
     store->setStringForKey(key.c_str(), value);
     store->flush();
+}
+
+void setPatients(const std::vector<int>& games) {
+    MissionManager::setGameInfos(games);
+    MissionManager::setGameStates(std::vector<int>(games.size(), MissionManager::kWaiting));
 }
 
 void recordSounds() {

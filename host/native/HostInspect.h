@@ -43,6 +43,11 @@ std::string storedValue(const std::string& key, bool* exists);
 // plays cannot reach (hearts enough for a gift) sets it, as a saved game would hold it.
 void storeValue(const std::string& key, const std::string& value);
 
+// Makes games (GameNumbers 1-12, at most one per animal) the day's patients, every one waiting:
+// a session chooses which treatments the clinic map offers before it enters the map (or before
+// the next day starts), where the day's rules would draw them.
+void setPatients(const std::vector<int>& games);
+
 // From the first call on, the keys the keyed sound player plays are remembered. True when the key
 // was played since the last call for it (or since recording started).
 void recordSounds();

@@ -101,6 +101,12 @@ JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeStoreValue(JNIEnv* env, j
     host::storeValue(JniHelper::getString(env, key), JniHelper::getString(env, value));
 }
 
+JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeSetPatients(JNIEnv* env, jclass, jintArray games) {
+    std::vector<jint> numbers(static_cast<std::size_t>(env->GetArrayLength(games)));
+    env->GetIntArrayRegion(games, 0, static_cast<jsize>(numbers.size()), numbers.data());
+    host::setPatients(std::vector<int>(numbers.begin(), numbers.end()));
+}
+
 JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeRecordSounds(JNIEnv*, jclass) { host::recordSounds(); }
 
 JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeTakeSoundPlayed(JNIEnv* env, jclass, jstring key) {

@@ -45,6 +45,9 @@ TEST_F(HostEndToEnd, ScriptErrorsNameTheFileAndLine) {
         {"wait 1\ninclude parts/missing.txt\n", "bad.txt line 2: no such script to include: parts/missing.txt"},
         {"include ../outside.txt\n", "bad.txt line 1: include outside the scripts folder"},
         {"include bad.txt\n", "included by itself"},
+        {"set patients\n", "bad.txt line 1: expected \"set patients N...\" (one or more games)"},
+        {"set patients 1 13\n", "bad.txt line 1: no treatment game 13 (1-12)"},
+        {"set patients 3 1 4\n", "bad.txt line 1: two games of animal 2 (games 3 and 4)"},
     };
     for (const Case& c : cases) {
         fs::path script = write("bad.txt", c.script);

@@ -40,6 +40,8 @@ final class ClinicNative {
     static native String nativeStoredValue(String key);
     /** Stores the text under the key and flushes the store. */
     static native void nativeStoreValue(String key, String value);
+    /** Makes the GameNumbers the day's patients, all waiting (checked by the script's parser). */
+    static native void nativeSetPatients(int[] games);
     /** Starts remembering the keys the sound player plays. */
     static native void nativeRecordSounds();
     /** The key was played since the last call for it (or since recording started). */

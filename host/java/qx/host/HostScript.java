@@ -173,7 +173,12 @@ final class HostScript {
                 if (a.length != 1) throw new ParseException(where + "expected \"include FILE\"");
                 break;
             case "set":
-                if (a.length < 3 || !a[0].equals("key")) throw new ParseException(where + "expected \"set key KEY VALUE\"");
+                if (a.length >= 1 && a[0].equals("patients")) {
+                    parsePatients(a, where);
+                    break;
+                }
+                if (a.length < 3 || !a[0].equals("key"))
+                    throw new ParseException(where + "expected \"set key KEY VALUE\" or \"set patients N...\"");
                 rest = restAfter(text, first + 3);
                 break;
             case "goto":
@@ -186,6 +191,19 @@ final class HostScript {
         if (atFrame >= 0 && (op.equals("wait") || op.equals("include")))
             throw new ParseException(where + "\"frame N\" cannot prefix " + op);
         return new Command(file, line, text, atFrame, op, a, rest);
+    }
+
+    /** "set patients N...": GameNumbers 1-12, at most one per animal (animal a has 2a-1 and 2a). */
+    private static void parsePatients(String[] a, String where) throws ParseException {
+        if (a.length < 2) throw new ParseException(where + "expected \"set patients N...\" (one or more games)");
+        boolean[] animal = new boolean[7];
+        for (int i = 1; i < a.length; i++) {
+            int game = number(a[i], where);
+            if (game < 1 || game > 12) throw new ParseException(where + "no treatment game " + game + " (1-12)");
+            int of = (game + 1) / 2;
+            if (animal[of]) throw new ParseException(where + "two games of animal " + of + " (games " + (2 * of - 1) + " and " + 2 * of + ")");
+            animal[of] = true;
+        }
     }
 
     private static void parseWait(String[] a, String where) throws ParseException {

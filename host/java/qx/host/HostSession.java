@@ -86,7 +86,13 @@ final class HostSession {
                 QXUtils.postReport(Integer.parseInt(a[0]), c.rest, Integer.parseInt(a[1]));
                 return true;
             case "set":
-                ClinicNative.nativeStoreValue(a[1], c.rest);
+                if (a[0].equals("patients")) {
+                    int[] games = new int[a.length - 1];
+                    for (int i = 1; i < a.length; i++) games[i - 1] = Integer.parseInt(a[i]);
+                    ClinicNative.nativeSetPatients(games);
+                } else {
+                    ClinicNative.nativeStoreValue(a[1], c.rest);
+                }
                 return true;
             case "goto":
                 if (!ClinicNative.nativeGotoScene(Integer.parseInt(a[0]))) throw new Failure("no scene " + a[0]);
