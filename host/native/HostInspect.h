@@ -39,13 +39,13 @@ bool isSwitching();
 // The stored value of a key as text; *exists false (and "") when the store has no such key.
 std::string storedValue(const std::string& key, bool* exists);
 
-// Stores the text under the key and flushes the store: a session that needs a state the days it
-// plays cannot reach (hearts enough for a gift) sets it, as a saved game would hold it.
+// Stores the text under the key and flushes the store, for a state a session does not play up to
+// (hearts enough for a gift), as a saved game would hold it.
 void storeValue(const std::string& key, const std::string& value);
 
-// Makes games (GameNumbers 1-12, at most one per animal) the day's patients, every one waiting:
-// a session chooses which treatments the clinic map offers before it enters the map (or before
-// the next day starts), where the day's rules would draw them.
+// Makes games (GameNumbers 1-12, at most one per animal) the day's patients, every one waiting, in
+// place of the random draw: set before the map is entered (or before the next day starts), it
+// decides which treatments the map offers.
 void setPatients(const std::vector<int>& games);
 
 // From the first call on, the keys the keyed sound player plays are remembered. True when the key
@@ -65,16 +65,17 @@ std::size_t liveObjects();
 // A 64-bit FNV-1a hash of the frame's pixels as 16 hex digits; "" without a GL context.
 std::string frameHash();
 
-// Switches to the scene of the game number through its loading screen, as the game does (a
-// script may start a treatment without playing up to it). False when the number has no scene.
+// Switches to the scene of the game number through its loading screen, the way the game itself
+// switches, so a script can start a treatment without playing up to it. False when the number has
+// no scene.
 bool gotoScene(int gameNumber);
 
-// A scene that refuses every touch, registered under this number for the random player's own
-// test: on it no touch node ever takes a finger, which the player must report as a soft lock.
+// A scene that refuses every touch, registered under this number so the random player's soft-lock
+// detection has something to find: on it no touch node ever takes a finger.
 constexpr int kRefusingSceneNumber = 90;
 
-// Runs that must replay: waits until the background loaders (texture decodes, layout preloads)
-// have finished what was handed to them, so that every frame sees the same finished work.
+// For replayable runs: waits until the background loaders (texture decodes, layout preloads) have
+// finished what was handed to them, so a given frame always sees the same finished work.
 void settleBackgroundWork();
 
 }  // namespace host

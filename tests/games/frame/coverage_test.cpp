@@ -1,7 +1,8 @@
-// Coverage surfaces: the pixel count, the erase and reveal compositions, the done test at 90 %, the
-// zero-count mend, and the clipper step driven by touches. The fixture "test_hair" is 400 x 40
-// opaque pixels on whole points, and the test pack's brush is a fully opaque 40 x 40 square, so a
-// stroke along the middle of the strip erases exactly (length + 40) x 40 pixels.
+// Coverage surfaces: the pixel count, the erase and reveal compositions, the done test at 90 %, a
+// count of zero that finishes nothing, and the clipper step driven by touches. The fixture
+// "test_hair" is 400 x 40 opaque pixels on whole points, and the test pack's brush is a fully
+// opaque 40 x 40 square, so a stroke along the middle of the strip erases exactly (length + 40) x 40
+// pixels.
 #include <gtest/gtest.h>
 
 #include <cstdint>
