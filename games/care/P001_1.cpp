@@ -35,15 +35,6 @@ constexpr int kCottonStep = 3;
 constexpr int kEarDropStep = 4;
 constexpr int kHappyStep = 5;
 
-// A new opacity kept as the node keeps it: cut toward zero to a whole number.
-uint8_t cutOpacity(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f)); }
-
-std::string numbered(const char* pattern, int n) {
-    char name[96];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
 // The finger's location in the space of `parent`.
 Vec2 fingerIn(Node* parent, QXTouchEvent* event) { return parent->convertToNodeSpace(event->touch->getLocation()); }
 
@@ -57,14 +48,7 @@ P001_1::~P001_1() {
     // The layout's nodes are still there: a tool held with its clone (a bandage in the hand, the
     // spray bottle all along) would keep both alive.
     for (Node* tool : {static_cast<Node*>(_bandageL), static_cast<Node*>(_bandageR), static_cast<Node*>(_sprayBottle)})
-        releaseClone(tool);
-}
-
-void P001_1::releaseClone(Node* tool) {
-    QXBase* base = QXBase::convertToQXBase(tool);
-    if (!base || !base->getUserRef()) return;
-    if (QXBase* clone = QXBase::convertToQXBase(static_cast<Node*>(base->getUserRef()))) clone->followNode(nullptr);
-    base->setUserRef(nullptr);
+        releaseHeldCopy(tool);
 }
 
 void P001_1::initTools() {
@@ -318,7 +302,7 @@ void P001_1::onBandageTouchEnded(Node* node, QXTouchEvent*) {
     if (!clone) return;
     // Every release throws: the clone flies into the bin.
     engine::RefPtr<Node> keep(clone);
-    releaseClone(node);
+    releaseHeldCopy(node);
     throwToTrash(clone, [this] { onBandageLanded(); }, 0.3f);
 }
 

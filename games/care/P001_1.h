@@ -115,7 +115,6 @@ protected:
     engine::Node* sprayClone() const;
     // A tool and its clone hold each other (its user object, the clone's followed node): the
     // clone stops following and the tool lets it go.
-    static void releaseClone(engine::Node* tool);
     int germsCount() const { return static_cast<int>(_germs.size()); }
 
     // ---------------------------------------------------------------- fields

@@ -36,21 +36,6 @@ PLoader s_sceneLoader(P002_1::kInfo.gameNumber, &P002_1::createSceneNode, &P002_
 constexpr float kJarInset = 140;   // the jar comes in to visible max X - 140
 constexpr float kJarParked = 200;  // and waits at visible max X + 200
 
-Vec2 worldOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
-Vec2 fingerInParent(Node* node, QXTouchEvent* event) {
-    const Vec2 world = event->touch->getLocation();
-    return node->getParent() ? node->getParent()->convertToNodeSpace(world) : world;
-}
-
-std::string numbered(const char* pattern, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
 // Shows a layout particle system and starts it from its beginning.
 void restartParticle(Node* node) {
     auto* particle = dynamic_cast<engine::ParticleSystem*>(node);
@@ -435,8 +420,7 @@ void P002_1::onBugInJar() {
 P002_1::~P002_1() {
     // The bottle keeps its copy as its user object and the copy follows the bottle: each holds the
     // other, so the pair is broken while the layout's nodes are still there.
-    if (_sprayBottleCopy) _sprayBottleCopy->followNode(nullptr);
-    if (_sprayBottle) _sprayBottle->setUserObject(nullptr);
+    releaseHeldCopy(_sprayBottle);
 }
 
 void P002_1::initLump() {

@@ -39,20 +39,7 @@ constexpr int kFinishStep = 4;
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr int kParticleZOrder = 999999;
 
-// A new opacity kept as the node keeps it: cut toward zero to a whole number.
-uint8_t cutOpacity(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f)); }
-
-std::string numbered(const char* pattern, int n) {
-    char name[96];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
 bool touches(Node* area, Node* probe) { return probe && GameUtils::isNodeIntersectOtherNode(area, probe); }
-
-Vec2 worldPositionOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
 
 // The sprite's picture file without the first `marker` ("_broken", "_fold") in it.
 std::string fileWithout(QXSprite* sprite, const std::string& marker) {
@@ -226,12 +213,8 @@ void P003_1::initComb() {
 }
 
 void P003_1::onExit() {
-    for (QXSprite* feather : _foldedFeathers) {
-        if (QXBase* twin = QXBase::convertToQXBase(static_cast<Node*>(feather->getUserRef()))) twin->followNode(nullptr);
-        feather->setUserRef(nullptr);
-    }
-    if (QXBase* copy = QXBase::convertToQXBase(needleCopy())) copy->followNode(nullptr);
-    if (_needle) _needle->setUserRef(nullptr);
+    for (QXSprite* feather : _foldedFeathers) releaseHeldCopy(feather);
+    releaseHeldCopy(_needle.get());
     TreatmentScene::onExit();
 }
 
@@ -403,7 +386,7 @@ bool P003_1::onNeedleLayerWillMoveTo(Node*, QXTouchEvent* event) {
 void P003_1::sewCurrentLine() {
     if (!_touchNode || _lineIndex < 1 || _lineIndex > static_cast<int>(_threadLayers.size())) return;
     QXLayer* thread = threadLayer(_lineIndex);
-    const Vec2 p = thread->getParent()->convertToNodeSpace(worldPositionOf(_touchNode));
+    const Vec2 p = thread->getParent()->convertToNodeSpace(worldOf(_touchNode));
     const Vec2 s = p - thread->getPosition();
     // The angle of the needle seen from the line's start, clockwise from (-1, 0), as the line's
     // rotation is measured; compared as written, without bringing either into one turn.

@@ -51,19 +51,12 @@ constexpr float kDoneShare = 0.1f;
 constexpr float kBubbleInterval = 0.1f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
-std::string numbered(const char* pattern, int n) { return engine::stringFormat(pattern, n); }
-
 template <class T>
 T* childNamed(Node* parent, const std::string& name) {
     return parent ? parent->getChildByName<T*>(name) : nullptr;
 }
 
 // World position of a node's anchor.
-Vec2 worldOf(Node* node) {
-    Node* parent = node->getParent();
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
 Vec2 inParentOf(Node* node, const Vec2& world) {
     Node* parent = node->getParent();
     return parent ? parent->convertToNodeSpace(world) : world;
@@ -87,7 +80,7 @@ const std::vector<std::string>& P004_1::mouthesName() {
 }
 
 P004_1::~P004_1() {
-    if (_badTooth) _badTooth->setUserRef(nullptr);
+    releaseHeldCopy(_badTooth);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,7 +17,6 @@
 #include "foundation/GameUtils.h"
 #include "foundation/Interaction.h"
 #include "foundation/TipArrowSprite.h"
-#include "games/care/CoverageSurface.h"
 #include "toolkit/QXLayer.h"
 #include "toolkit/QXLayerJson.h"
 #include "toolkit/QXLayerJsonPreload.h"
@@ -49,11 +48,6 @@ constexpr float kChoiceFrameInDelay = 0.3f;
 constexpr float kChoiceFrameFade = 0.5f;
 const Vec2 kChoiceFramePosition(681.5f, 440);
 const Vec2 kMissingPosition(-9999, -9999);
-
-Vec2 fingerInParent(Node* node, QXTouchEvent* event) {
-    const Vec2 world = event->touch->getLocation();
-    return node->getParent() ? node->getParent()->convertToNodeSpace(world) : world;
-}
 
 void setEnabledTree(Node* node, bool enabled) {
     if (QXBase* base = QXBase::convertToQXBase(node)) base->setEnabled(enabled, true);
@@ -157,6 +151,30 @@ Node* TreatmentScene::findNode(const std::string& name) const {
     Node* node = _sceneJson ? _sceneJson->getSubNode(name) : nullptr;
     if (!node) engine::reportMissingAsset("layout node", name, gameInfo().layoutFile);
     return node;
+}
+
+std::string TreatmentScene::numbered(const char* pattern, int n) { return engine::stringFormat(pattern, n); }
+
+void TreatmentScene::releaseHeldCopy(Node* tool) {
+    QXBase* base = QXBase::convertToQXBase(tool);
+    if (!base) return;
+    Node* copy = static_cast<Node*>(base->getUserRef());
+    if (!copy) copy = dynamic_cast<Node*>(tool->getUserObject());
+    if (!copy) return;
+    if (QXBase* follower = QXBase::convertToQXBase(copy)) follower->followNode(nullptr);
+    if (base->getUserRef() == copy) base->setUserRef(nullptr);
+    if (tool->getUserObject() == copy) tool->setUserObject(nullptr);
+}
+
+Vec2 TreatmentScene::worldOf(const Node* node) {
+    const Node* parent = node->getParent();
+    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+Vec2 TreatmentScene::fingerInParent(const Node* node, const QXTouchEvent* event) {
+    const Vec2 world = event->touch->getLocation();
+    const Node* parent = node->getParent();
+    return parent ? parent->convertToNodeSpace(world) : world;
 }
 
 QXLayer* TreatmentScene::findLayer(const std::string& name) const {
@@ -537,8 +555,7 @@ void TreatmentScene::initChoiceFrame(const std::string& itemPattern, QXBase::Tou
     _diyFrame->setVisible(false);
     _diyFrame->setOpacity(0);
     for (int i = 0; i < kChoiceItemCount; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, itemPattern.c_str(), i + 1);
+        const std::string name = numbered(itemPattern.c_str(), i + 1);
         QXLayer* item = findLayer(name);
         if (!item) continue;
         item->noClickMoveEffect();
@@ -611,8 +628,7 @@ void TreatmentScene::chooseItem(int index) {
     if (_diyFrame) _diyFrame->setEnabled(false, true);
     if (_choiceBox) _choiceBox->setVisible(false);
     for (int i = 0; i < kChoiceItemCount && _choiceTool; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, _choiceVariantPattern.c_str(), i + 1);
+        const std::string name = numbered(_choiceVariantPattern.c_str(), i + 1);
         Node* variant = _choiceTool->getChildByName(name);
         if (!variant) {
             engine::reportMissingAsset("layout node", name, gameInfo().layoutFile);
@@ -659,35 +675,4 @@ void TreatmentScene::showTipArrow(Node* target, const Vec2& offset, float rotati
 
 void TreatmentScene::stopButtonArrowTip() {
     if (_tipArrow) _tipArrow->stopTipAni();
-}
-
-// ================================================================ pixel counting
-
-int TreatmentScene::traverseNotAlphaPixel(const engine::Image* image) {
-    return CoverageSurface::traverseNotAlphaPixel(image);
-}
-
-int TreatmentScene::getNotAlphaPixelCount(engine::RenderTexture* render) {
-    return CoverageSurface::getNotAlphaPixelCount(render);
-}
-
-int TreatmentScene::getNotAlphaPixelCount(QXSprite* sprite) { return CoverageSurface::getNotAlphaPixelCount(sprite); }
-
-void TreatmentScene::visitNode(Node* node, const engine::Rect& rect) { CoverageSurface::visitNode(node, rect); }
-
-void TreatmentScene::TZrender(engine::RenderTexture* render, QXSprite* sprite, const engine::Rect& rect) {
-    CoverageSurface::TZrender(render, sprite, rect);
-}
-
-void TreatmentScene::TZrender(engine::RenderTexture* render, QXSprite* sprite) {
-    CoverageSurface::TZrender(render, sprite);
-}
-
-void TreatmentScene::TZrender(engine::RenderTexture* render, QXCanvas* canvas, const engine::Rect& rect) {
-    CoverageSurface::TZrender(render, canvas, rect);
-}
-
-void TreatmentScene::TZrender(engine::RenderTexture* render, QXCanvas* canvas, QXSprite* sprite,
-                              const engine::Rect& rect) {
-    CoverageSurface::TZrender(render, canvas, sprite, rect);
 }

@@ -63,6 +63,8 @@
 //     }
 //
 // All node fields are non-owning references into the scene layout's tree. Main thread only.
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,12 +74,9 @@
 #include "toolkit/QXBase.h"
 
 namespace engine {
-class Image;
 class Node;
-class RenderTexture;
 class Sprite;
 }  // namespace engine
-class QXCanvas;
 class QXLayer;
 class QXSkeletonAnimation;
 class QXSprite;
@@ -158,6 +157,16 @@ public:
     }
     // The body of a game's asyncLoadSceneResource: the layout's files read in the background.
     static void preloadLayout(const char* layoutFile);
+
+    // ---------------------------------------------------------------- small helpers
+    // A node's name from a numbered pattern: numbered("select%02d", 3) is "select03".
+    static std::string numbered(const char* pattern, int n);
+    // A new opacity as a node keeps it: cut toward zero to a whole number from 0 to 255.
+    static uint8_t cutOpacity(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f)); }
+    // The node's position in world space.
+    static engine::Vec2 worldOf(const engine::Node* node);
+    // The finger of the event in the space of the node's parent (where its position lives).
+    static engine::Vec2 fingerInParent(const engine::Node* node, const QXTouchEvent* event);
 
     TreatmentScene();
     ~TreatmentScene() override;
@@ -283,6 +292,11 @@ protected:
     // Drag that keeps the tool on the finger itself: eyes follow, the tag-1 action stopped, the
     // tool placed at the finger in its parent space. Returns false (for the will-move handler).
     bool followFinger(engine::Node* tool, QXTouchEvent* event);
+    // A tool that keeps its held copy (cloneToNode) as its user reference or user object, while the
+    // copy follows the tool, forms a pair that holds itself: the copy stops following and the tool
+    // lets go of it. For a copy's end (thrown, faded) and for the scene's teardown, while the
+    // layout's nodes are still there.
+    static void releaseHeldCopy(engine::Node* tool);
     // The miss path: the tool disabled and its actions stopped, a 0.3 s fade-out, then the
     // `restore` properties (ToolSave bits) back at once (and `restored` run, for a tool's inner
     // parts), "Common:popIn" and Interaction::show style 3; at the show's end the tool is enabled
@@ -366,17 +380,6 @@ protected:
     // at z 9999, turned to `rotation`, poking forever with a 3 s pause, the first round after
     // `delay`.
     void showTipArrow(engine::Node* target, const engine::Vec2& offset, float rotation, float delay);
-
-    // ---------------------------------------------------------------- pixel counting
-    // The pixel-count family of the coverage surfaces (see CoverageSurface for each).
-    static int traverseNotAlphaPixel(const engine::Image* image);
-    static int getNotAlphaPixelCount(engine::RenderTexture* render);
-    static int getNotAlphaPixelCount(QXSprite* sprite);
-    static void visitNode(engine::Node* node, const engine::Rect& rect);
-    static void TZrender(engine::RenderTexture* render, QXSprite* sprite, const engine::Rect& rect);
-    static void TZrender(engine::RenderTexture* render, QXSprite* sprite);
-    static void TZrender(engine::RenderTexture* render, QXCanvas* canvas, const engine::Rect& rect);
-    static void TZrender(engine::RenderTexture* render, QXCanvas* canvas, QXSprite* sprite, const engine::Rect& rect);
 
     // ---------------------------------------------------------------- fields
     int _step = 0;                                  // the case nextStep runs next

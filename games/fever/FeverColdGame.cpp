@@ -61,25 +61,10 @@ constexpr float kTonsilGone = 0.2f;
 constexpr float kTonsilHeld = 0.5f;
 constexpr int kTonsilFade = 20;
 
-std::string numbered(const char* pattern, int n) {
-    char name[96];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
-Vec2 fingerIn(Node* node, QXTouchEvent* event) {
-    const Vec2 world = event->touch->getLocation();
-    return node->getParent() ? node->getParent()->convertToNodeSpace(world) : world;
-}
-
-Vec2 worldOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
 // Where a node lies from a bone, in the skeleton's own space (the space a binding's offset is
 // in), so that binding it leaves it where it is even while the background is zoomed.
 Vec2 boneOffset(QXSkeletonAnimation* skeleton, Node* node, const std::string& bone) {
-    return skeleton->convertToNodeSpace(worldOf(node)) - skeleton->convertToNodeSpace(skeleton->getBoneWorldPosition(bone));
+    return skeleton->convertToNodeSpace(TreatmentScene::worldOf(node)) - skeleton->convertToNodeSpace(skeleton->getBoneWorldPosition(bone));
 }
 
 void enable(Node* node, bool on) {
@@ -93,7 +78,7 @@ engine::CallFunc* call(std::function<void()> fn) { return engine::CallFunc::crea
 // The 0.1 s follow move (action tag 1) and a scale to the saved scale x factor.
 void moveToFinger(Node* tool, QXTouchEvent* event, float scaleFactor) {
     tool->stopActionByTag(TreatmentScene::kFollowActionTag);
-    engine::Action* move = engine::MoveTo::create(0.1f, fingerIn(tool, event));
+    engine::Action* move = engine::MoveTo::create(0.1f, TreatmentScene::fingerInParent(tool, event));
     move->setTag(TreatmentScene::kFollowActionTag);
     tool->runAction(move);
     if (QXBase* base = qx(tool))
@@ -778,7 +763,7 @@ void FeverColdGame::onPlateTouchEnded(Node*, QXTouchEvent*) {
     Node* one = findNode("noteThermometerOne");
     if (one) GameUtils::layerChange(_thermometer, one->getParent(), 0);
     if (_thermometerTips) {
-        const Vec2 tips = _thermometer->getParent()->convertToNodeSpace(worldOf(_thermometerTips));
+        const Vec2 tips = _thermometer->getParent()->convertToNodeSpace(TreatmentScene::worldOf(_thermometerTips));
         _thermometer->runAction(engine::Sequence::create(
             engine::MoveTo::create(0.2f, tips), engine::RotateTo::create(0.2f, _thermometerTips->getRotation() + 180)));
     }
@@ -927,7 +912,7 @@ bool FeverColdGame::onIcebagTouchAble(Node* node, QXTouchEvent* event) {
     _iceBagLayer->runAction(engine::ScaleTo::create(0.1f, _iceBagLayer->getSavedScaleX() * 1.1875f,
                                                     _iceBagLayer->getSavedScaleY() * 1.1875f));
     node->stopActionByTag(kFollowActionTag);
-    engine::Action* move = engine::MoveTo::create(0.1f, fingerIn(node, event));
+    engine::Action* move = engine::MoveTo::create(0.1f, TreatmentScene::fingerInParent(node, event));
     move->setTag(kFollowActionTag);
     node->runAction(move);
     return true;
@@ -977,7 +962,7 @@ void FeverColdGame::placeIceBag() {
     plateOut(nullptr);
     bag->setEnabled(false, true);
     if (Node* spot = _iceBagPositions[0])
-        bag->runAction(engine::MoveTo::create(0.2f, bag->getParent()->convertToNodeSpace(worldOf(spot))));
+        bag->runAction(engine::MoveTo::create(0.2f, bag->getParent()->convertToNodeSpace(TreatmentScene::worldOf(spot))));
     bag->runActionDelay(0.18f, [this, bag] {
         const FeverColdNames& n = names();
         if (_animalSkeleton) {
@@ -1014,7 +999,7 @@ void FeverColdGame::coolIceBag() {
     });
     bag->playAnimation("aniAction", false, 1);
     if (_smokeParticle) {
-        _smokeParticle->setPosition(_smokeParticle->getParent()->convertToNodeSpace(worldOf(_iceBagLayer)));
+        _smokeParticle->setPosition(_smokeParticle->getParent()->convertToNodeSpace(TreatmentScene::worldOf(_iceBagLayer)));
         _smokeParticle->resetSystem();
     }
     runActionDelay(3.0f, [this] {
@@ -1246,10 +1231,10 @@ bool FeverColdGame::onPlatePepperMedicineTouchAble(Node* node, QXTouchEvent* eve
     if (_flyingTissue) {
         _flyingTissue->saveCurrentScale();
         _sceneJson->addChild(_flyingTissue, 999);
-        _flyingTissue->setPosition(_sceneJson->convertToNodeSpace(worldOf(node)));
+        _flyingTissue->setPosition(_sceneJson->convertToNodeSpace(TreatmentScene::worldOf(node)));
         _flyingTissue->setScale(0.65f);
         _flyingTissue->setOpacity(0);
-        engine::Action* move = engine::EaseQuadraticActionOut::create(engine::MoveTo::create(0.3f, fingerIn(_flyingTissue, event)));
+        engine::Action* move = engine::EaseQuadraticActionOut::create(engine::MoveTo::create(0.3f, TreatmentScene::fingerInParent(_flyingTissue, event)));
         move->setTag(kFollowActionTag);
         _flyingTissue->runAction(move);
         _flyingTissue->runAction(engine::FadeIn::create(0.3f));
@@ -1264,7 +1249,7 @@ bool FeverColdGame::onPlatePepperMedicinexWIllMoveTo(Node* node, QXTouchEvent* e
     setEyeFollowPos(event);
     if (!_flyingTissue) return false;
     _flyingTissue->stopActionByTag(kFollowActionTag);
-    _flyingTissue->setPosition(fingerIn(_flyingTissue, event));
+    _flyingTissue->setPosition(TreatmentScene::fingerInParent(_flyingTissue, event));
     Node* nose = findNode("NoseArea");
     const engine::Size factors(1 / node->getScaleX(), 1 / node->getScaleY());
     if (!nose || !GameUtils::isNodeIntersectOtherNode(_flyingTissue, nose, factors)) return false;
@@ -1385,7 +1370,7 @@ bool FeverColdGame::onMedicinebottleTouchAble(Node*, QXTouchEvent* event) {
     _sprayBottle->runAction(engine::ScaleTo::create(0.1f, _sprayBottle->getSavedScaleX() * 1.1f,
                                                     _sprayBottle->getSavedScaleY() * 1.1f));
     _sprayBottle->stopActionByTag(kFollowActionTag);
-    engine::Action* move = engine::MoveTo::create(0.1f, fingerIn(_sprayBottle, event));
+    engine::Action* move = engine::MoveTo::create(0.1f, TreatmentScene::fingerInParent(_sprayBottle, event));
     move->setTag(kFollowActionTag);
     _sprayBottle->runAction(move);
     return true;

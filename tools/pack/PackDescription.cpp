@@ -345,18 +345,28 @@ private:
         _templates[line.tokens[1]] = std::move(t);
     }
 
+    // One item per value of the statement's series ("count", ...), its path filled in from the
+    // pattern; `more` fills in what else depends on the value.
+    template <class Item, class More = void (*)(Item&, const std::string&)>
+    static void addSeries(std::vector<Item>& out, const Item& item, const std::string& pathPattern,
+                          More more = [](Item&, const std::string&) {}) {
+        for (const std::string& value : seriesValues(item.options)) {
+            Item one = item;
+            one.path = fillSeries(pathPattern, value);
+            more(one, value);
+            out.push_back(std::move(one));
+        }
+    }
+
     void readSkeleton() {
         const Line& line = take();
         needTokens(line, 2, "skeleton PATH [options]");
         Skeleton skeleton;
         skeleton.options = parseOptions(line, 2);
         skeleton.where = line.where;
-        for (const std::string& value : seriesValues(skeleton.options)) {
-            Skeleton one = skeleton;
-            one.path = fillSeries(line.tokens[1], value);
-            one.label = fillSeries(skeleton.options.text("label", fs::path(one.path).filename().string()), value);
-            _out.skeletons.push_back(std::move(one));
-        }
+        addSeries(_out.skeletons, skeleton, line.tokens[1], [](Skeleton& one, const std::string& value) {
+            one.label = fillSeries(one.options.text("label", fs::path(one.path).filename().string()), value);
+        });
     }
 
     void readPicture() {
@@ -367,11 +377,7 @@ private:
         picture.height = std::stoi(line.tokens[3]);
         picture.options = parseOptions(line, 4);
         picture.where = line.where;
-        for (const std::string& value : seriesValues(picture.options)) {
-            Picture one = picture;
-            one.path = fillSeries(line.tokens[1], value);
-            _out.pictures.push_back(std::move(one));
-        }
+        addSeries(_out.pictures, picture, line.tokens[1]);
     }
 
     void readParticle() {
@@ -380,11 +386,7 @@ private:
         Particle particle;
         particle.options = parseOptions(line, 2);
         particle.where = line.where;
-        for (const std::string& value : seriesValues(particle.options)) {
-            Particle one = particle;
-            one.path = fillSeries(line.tokens[1], value);
-            _out.particles.push_back(std::move(one));
-        }
+        addSeries(_out.particles, particle, line.tokens[1]);
     }
 
     void readShapes() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../screens/base/SceneBaseTestSupport.h"
+#include "support/GameFinger.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Touch.h"
 #include "engine/scene/ProgressTimer.h"
@@ -25,7 +26,10 @@ namespace fever_test {
 
 using engine::Node;
 using engine::Vec2;
+using testing_support::centreOf;
+using testing_support::Finger;
 using testing_support::stepFrames;
+using testing_support::worldPositionOf;
 using testing_support::stepSeconds;
 
 // A game with its state open to the tests.
@@ -71,52 +75,6 @@ public:
 
     engine::skeleton::Bone* bone(const char* name) const { return this->_animalSkeleton->findBone(name); }
     float fever() const { return _feverBar->getPercentage(); }
-};
-
-// The world centre of a node's collision rectangle.
-inline Vec2 centreOf(Node* node) {
-    const engine::Rect r = GameUtils::getCollideRectInNode(node, nullptr);
-    return Vec2(r.getMidX(), r.getMidY());
-}
-
-inline Vec2 worldPositionOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
-// One finger in world points; moves step one frame each.
-class Finger {
-public:
-    void down(const Vec2& world) {
-        _at = world;
-        _touches.down(0, _touches.screenOfWorld(world));
-    }
-    void moveTo(const Vec2& world, int steps = 6) {
-        const Vec2 from = _at;
-        for (int i = 1; i <= steps; ++i) {
-            const float k = static_cast<float>(i) / static_cast<float>(steps);
-            _at = Vec2(from.x + (world.x - from.x) * k, from.y + (world.y - from.y) * k);
-            _touches.move(0, _touches.screenOfWorld(_at));
-            stepFrames(1);
-        }
-    }
-    // Moves so that the point `probe` (world) lands on `target`.
-    void bring(const Vec2& probe, const Vec2& target, int steps = 6) { moveTo(_at + (target - probe), steps); }
-    // Keeps the probe node's centre on the target node's for `frames` frames.
-    void holdOn(Node* probe, Node* target, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            const Vec2 gap = centreOf(target) - centreOf(probe);
-            if (gap.x * gap.x + gap.y * gap.y > 0.25f) {
-                _at = _at + gap;
-                _touches.move(0, _touches.screenOfWorld(_at));
-            }
-            stepFrames(1);
-        }
-    }
-    void up() { _touches.up(0, _touches.screenOfWorld(_at)); }
-
-private:
-    testing_support::TouchInjector _touches;
-    Vec2 _at;
 };
 
 template <class G>

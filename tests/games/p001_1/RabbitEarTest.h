@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../screens/base/SceneBaseTestSupport.h"
+#include "support/GameFinger.h"
 #include "engine/app/Director.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Touch.h"
@@ -23,7 +24,10 @@ namespace rabbit_ear_test {
 
 using engine::Node;
 using engine::Vec2;
+using testing_support::centreOf;
+using testing_support::Finger;
 using testing_support::stepFrames;
+using testing_support::worldPositionOf;
 using testing_support::stepSeconds;
 
 // The game with its state open to the tests.
@@ -64,64 +68,6 @@ public:
 
     float earScale(const char* bone) const { return _animalSkeleton->findBone(bone)->getScaleX(); }
     int slotOpacity(const char* slot) const { return _animalSkeleton->getSlotOpacity(slot); }
-};
-
-// The world centre of a node's collision rectangle.
-inline Vec2 centreOf(Node* node) {
-    const engine::Rect r = GameUtils::getCollideRectInNode(node, nullptr);
-    return Vec2(r.getMidX(), r.getMidY());
-}
-
-inline Vec2 worldPositionOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
-// One finger, in world points; every call injects touches without stepping, except hold and
-// the aiming moves, which step one frame per move.
-class Finger {
-public:
-    explicit Finger(int id = 0) : _id(id) {}
-    void down(const Vec2& world) {
-        _at = world;
-        _touches.down(_id, screen(world));
-    }
-    // Moves in `steps` even moves, one frame after each.
-    void moveTo(const Vec2& world, int steps = 6) {
-        const Vec2 from = _at;
-        for (int i = 1; i <= steps; ++i) {
-            const float k = static_cast<float>(i) / static_cast<float>(steps);
-            _at = Vec2(from.x + (world.x - from.x) * k, from.y + (world.y - from.y) * k);
-            _touches.move(_id, screen(_at));
-            stepFrames(1);
-        }
-    }
-    // Keeps the point `probe` of the held tool on the target for `frames` frames, following a
-    // target that moves (the germs and dirts ride on the swaying rabbit): each frame the finger
-    // moves by the gap between the two.
-    template <class Target>
-    void holdOn(Node* probe, Target target, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            const Vec2 gap = target() - centreOf(probe);
-            if (gap.x * gap.x + gap.y * gap.y > 0.25f) {
-                _at = Vec2(_at.x + gap.x, _at.y + gap.y);
-                _touches.move(_id, screen(_at));
-            }
-            stepFrames(1);
-        }
-    }
-    // Brings the tool's probe onto the target in a few moves.
-    void bringOnto(Node* probe, const Vec2& target, int steps = 6) {
-        const Vec2 gap = target - centreOf(probe);
-        moveTo(Vec2(_at.x + gap.x, _at.y + gap.y), steps);
-    }
-    void up() { _touches.up(_id, screen(_at)); }
-    const Vec2& at() const { return _at; }
-
-private:
-    Vec2 screen(const Vec2& world) const { return _touches.screenOfWorld(world); }
-    testing_support::TouchInjector _touches;
-    int _id;
-    Vec2 _at;
 };
 
 class RabbitEarTest : public scene_base_test::SceneBaseTest {

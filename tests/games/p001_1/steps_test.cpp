@@ -5,6 +5,7 @@
 #include <map>
 
 #include "RabbitEarTest.h"
+#include "engine/base/Log.h"
 
 using namespace rabbit_ear_test;
 
@@ -98,8 +99,7 @@ TEST_F(RabbitStepTest, SprayingAnEarWithoutAGermMakesSmokeAndAGermOutsideTheEars
     for (int slot = 0; slot < P001_1::kGermSlots && empty < 0; ++slot)
         if (!germOnSlot(slot)) empty = slot;
     ASSERT_GE(empty, 0) << "at most five germs on six slots";
-    char marker[16];
-    std::snprintf(marker, sizeof marker, "virusPos%02d", empty + 1);
+    const std::string marker = engine::stringFormat("virusPos%02d", empty + 1);
     Finger finger;
     finger.down(centreOf(game->_sprayBottle));
     stepFrames(8);

@@ -168,7 +168,9 @@ protected:
         }
         game->_step = step;
         game->nextStep();
-        if (step == 2) ASSERT_TRUE(waitFor([&] { return stepReady(2); }));
+        if (step == 2) {
+            ASSERT_TRUE(waitFor([&] { return stepReady(2); }));
+        }
     }
     bool stepReady(int step) const {
         if (game->getStep() != step) return false;

@@ -49,12 +49,7 @@ public:
     using P003_1::threadLayer;
 };
 
-inline std::string numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
+inline constexpr auto numbered = &P003_1::numbered;
 // The world direction in which a thread layer's line runs from its start.
 inline Vec2 lineDirection(float rotationDegrees) {
     const float r = rotationDegrees / 57.29578f;
