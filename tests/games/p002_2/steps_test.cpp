@@ -130,6 +130,24 @@ TYPED_TEST(PawWoundStepsTest, TheTenthLandingPraisesAndTheSprayStepFollowsAbout2
     EXPECT_EQ(this->plays("Narrator:girl"), praisesBefore + 1) << "one praise";
 }
 
+TYPED_TEST(PawWoundStepsTest, TwoLastItemsLandingCloseTogetherEndTheClearingOnce) {
+    auto* game = this->enterGame();
+    this->playToClearing();
+    for (Node* thorn : game->_thorns) {
+        this->pullThorn(thorn);
+        stepSeconds(1.2f);
+    }
+    for (size_t i = 0; i < 5; ++i) this->throwLeaf(game->_leaves[i]);
+    const size_t praisesBefore = this->plays("Narrator:girl");
+    // The later one lands before the earlier one's check: both checks find all ten in.
+    this->throwLeaf(game->_leaves[5], false);
+    this->throwLeaf(game->_leaves[6], false);
+    stepSeconds(4.0f);
+    EXPECT_EQ(game->_step, 2);
+    EXPECT_EQ(this->plays("Narrator:girl"), praisesBefore + 1);
+    EXPECT_EQ(this->plays("Common:MoveIn"), 3u) << "the bin up and down once, the tray in once";
+}
+
 TYPED_TEST(PawWoundStepsTest, AProbeOverAWoundClearsItOnceAndTheArrowMovesToAWoundLeft) {
     auto* game = this->enterGame();
     this->playToSpray();
