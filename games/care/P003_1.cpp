@@ -212,10 +212,20 @@ void P003_1::initComb() {
     }
 }
 
+P003_1::~P003_1() {
+    // After onExit the pairs are already apart (and a feather may be gone).
+    if (!_heldPairsReleased) releaseHeldPairs();
+}
+
 void P003_1::onExit() {
+    releaseHeldPairs();
+    TreatmentScene::onExit();
+}
+
+void P003_1::releaseHeldPairs() {
     for (QXSprite* feather : _foldedFeathers) releaseHeldCopy(feather);
     releaseHeldCopy(_needle.get());
-    TreatmentScene::onExit();
+    _heldPairsReleased = true;
 }
 
 // ---------------------------------------------------------------- step machine
