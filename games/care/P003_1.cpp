@@ -213,8 +213,8 @@ void P003_1::initComb() {
 }
 
 P003_1::~P003_1() {
-    // After onExit the pairs are already apart (and a feather may be gone).
-    if (!_heldPairsReleased) releaseHeldPairs();
+    // The layout's nodes are still there; after onExit the pairs are already apart.
+    releaseHeldPairs();
 }
 
 void P003_1::onExit() {
@@ -225,7 +225,6 @@ void P003_1::onExit() {
 void P003_1::releaseHeldPairs() {
     for (QXSprite* feather : _foldedFeathers) releaseHeldCopy(feather);
     releaseHeldCopy(_needle.get());
-    _heldPairsReleased = true;
 }
 
 // ---------------------------------------------------------------- step machine

@@ -149,7 +149,6 @@ protected:
     // Step 3.
     QXLayer* _comb = nullptr;                      // "layer_comb"; tag: the chosen comb 0 .. 8
     QXLayer* _combBox = nullptr;                   // "layer_box"
-    bool _heldPairsReleased = false;
     std::vector<QXSprite*> _foldedFeathers;        // "parrot_feather01" .. 04; tag 0 folded, 1 combed
     int _combedFeathers = 0;
 };
