@@ -212,10 +212,19 @@ void P003_1::initComb() {
     }
 }
 
+P003_1::~P003_1() {
+    // The layout's nodes are still there; after onExit the pairs are already apart.
+    releaseHeldPairs();
+}
+
 void P003_1::onExit() {
+    releaseHeldPairs();
+    TreatmentScene::onExit();
+}
+
+void P003_1::releaseHeldPairs() {
     for (QXSprite* feather : _foldedFeathers) releaseHeldCopy(feather);
     releaseHeldCopy(_needle.get());
-    TreatmentScene::onExit();
 }
 
 // ---------------------------------------------------------------- step machine

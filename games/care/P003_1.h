@@ -50,6 +50,9 @@ public:
     static engine::Node* createSceneNode(void* data) { return createTreatmentScene<P003_1>(data); }
     static void asyncLoadSceneResource() { preloadLayout(kInfo.layoutFile); }
     const TreatmentGameInfo& gameInfo() const override { return kInfo; }
+    // Breaks the pairs too: a scene built and dropped without entering the stage (its twins are
+    // made at creation) must not keep its feathers alive.
+    ~P003_1() override;
 
     // ---------------------------------------------------------------- touch triads
     bool onVailTouchAble(engine::Node* node, QXTouchEvent* event);
@@ -74,9 +77,11 @@ public:
 
 protected:
     // ---------------------------------------------------------------- frame hooks
-    // Breaks the pairs that hold each other (a feather and its twin, the needle and its copy:
-    // each keeps the other as its user object or follow target), then the frame's.
+    // Breaks the held pairs (releaseHeldPairs), then the frame's.
     void onExit() override;
+    // Breaks the pairs that hold each other (a feather and its twin, the needle and its copy:
+    // each keeps the other as its user object or follow target).
+    void releaseHeldPairs();
     void initTools() override;
     void bindNodesToAni() override;
     void runStep(int step) override;

@@ -13,10 +13,13 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/Skin.h"
+#include "foundation/GameNumber.h"
 #include "foundation/PLoader.h"
 #include "foundation/Splash.h"
 #include "screens/P050.h"
 #include "screens/P051.h"
+#include "screens/PBase.h"
+#include "screens/StandInScene.h"
 #include "support/LogCapture.h"
 #include "toolkit/QXLayerJson.h"
 #include "toolkit/QXSkeletonAnimation.h"
@@ -99,6 +102,55 @@ TEST_F(SceneRegistryTest, EveryGameNumberTheSwitchIsAskedForIsRegisteredInTheLib
         EXPECT_NE(loader->getAsyncLoadSceneSelector(), nullptr);
     }
     for (int number : {0, 13, 14, 15, 18, 19, 20}) EXPECT_EQ(PLoader::getLoader(number), nullptr) << number;
+}
+
+// What the switch relies on in each treatment's record: its resource loader reads that game's own
+// layout in the background (its pictures are cached once the complete event comes), and its
+// factory builds a scene of that number that keeps the switch's data pointer. A number still
+// served by a stand-in must answer the same way.
+TEST_F(SceneRegistryTest, EachTreatmentRecordPreloadsItsOwnLayoutAndBuildsASceneOfItsNumber) {
+    QXUtils::setAdsDisabled(true);  // a game asks for its banner, which needs a started bridge
+    runEmptyScene();
+    static constexpr const char* kLayouts[] = {
+        "game/json/p001_rabbit_game01.json", "game/json/p001_rabbit_game02.json", "game/json/p002_poodle_game01.json",
+        "game/json/p002_poodle_game02.json", "game/json/p003_parrot_game01.json", "game/json/p003_parrot_game02.json",
+        "game/json/p004_dog_game01.json",    "game/json/p004_dog_game02.json",    "game/json/p005_cat_game01.json",
+        "game/json/p005_cat_game02.json",    "game/json/p006_panda_game01.json",  "game/json/p006_panda_game02.json",
+    };
+    int completes = 0;
+    director()->getEventDispatcher()->addCustomEventListener(QXLayerJsonPreload::kCompleteNotification,
+                                                             [&completes](engine::EventCustom*) { ++completes; });
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    for (int number = GameNumberP001_1; number <= GameNumberP006_2; ++number) {
+        SCOPED_TRACE(number);
+        const char* layout = kLayouts[number - 1];
+        PLoader* loader = PLoader::getLoader(number);
+        ASSERT_NE(loader, nullptr);
+        PreloadJsonResourceInfo expected;
+        ASSERT_TRUE(QXLayerJsonPreload::parseLayoutFile(layout, expected)) << layout;
+        ASSERT_FALSE(expected.images.empty()) << layout;
+
+        textures->removeAllTextures();
+        completes = 0;
+        loader->getAsyncLoadSceneSelector()();
+        const int layouts = 1 + static_cast<int>(expected.nestedLayouts.size());
+        ASSERT_TRUE(stepUntil([&] { return completes >= layouts; }));
+        for (const std::string& image : expected.images) EXPECT_NE(textures->getTextureForKey(image), nullptr) << image;
+
+        int data = 0;
+        engine::Node* scene = loader->getCreateSceneSelector()(&data);
+        ASSERT_NE(scene, nullptr);
+        if (auto* game = dynamic_cast<PBase*>(scene)) {
+            EXPECT_EQ(game->getGameNumber(), number);
+            EXPECT_EQ(game->getSceneData(), &data);
+        } else {
+            auto* standIn = dynamic_cast<StandInScene*>(scene);
+            ASSERT_NE(standIn, nullptr) << "neither a game nor a stand-in";
+            EXPECT_EQ(standIn->getGameNumber(), number);
+            EXPECT_EQ(standIn->_sceneData, &data);
+        }
+        stepFrames(1);  // the unshown scene goes with the frame's release pool
+    }
 }
 
 TEST_F(SceneRegistryTest, TheFirstRegistrationOfANumberWins) {

@@ -321,4 +321,34 @@ TEST_F(ParrotStepTest, ADragOutCancelsACombChoiceAndOnlyTheChosenCombShows) {
     }
 }
 
+// ---------------------------------------------------------------- the scene going
+
+// A folded feather and its twin hold each other from the scene's creation on; they must go with
+// the scene whether it was shown and left, or dropped without ever entering the stage.
+TEST_F(ParrotStepTest, FoldedFeathersAndTheirTwinsGoWithTheSceneShownOrNot) {
+    enterGame();  // the first scene sets up the view
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        engine::RefPtr<ParrotScene> scene(shown ? game : PBase::createScene<ParrotScene>(nullptr));
+        ASSERT_NE(scene, nullptr);
+        if (shown) stepFrames(2);
+        std::vector<engine::RefPtr<Node>> pairs;
+        for (int i = 1; i <= P003_1::kFoldedFeathers; ++i) {
+            Node* feather = scene->getSceneJson()->getSubNode(numbered("parrot_feather%02d", i));
+            ASSERT_NE(feather, nullptr);
+            pairs.emplace_back(feather);
+            pairs.emplace_back(static_cast<Node*>(QXBase::convertToQXBase(feather)->getUserRef()));
+            ASSERT_NE(pairs.back(), nullptr) << "the twin";
+        }
+        // Left: off the stage. Never shown: its pending actions (which hold it) stopped, as
+        // removing a node does.
+        if (shown) scene->removeFromParent();
+        else scene->cleanup();
+        game = nullptr;
+        scene.reset();
+        stepFrames(1);
+        for (const engine::RefPtr<Node>& node : pairs) EXPECT_EQ(node->getReferenceCount(), 1u) << node->getName();
+    }
+}
+
 }  // namespace
