@@ -1,6 +1,7 @@
 // The edges of each step of the panda's foot game: the shave's test at each release, the X-ray
 // button and the window's glide back, the bone drop decided by the finger, the foot swap, the
 // drawer, the colour choice, and when the next-step button shows.
+#include <algorithm>
 #include <vector>
 
 #include "PandaFootTest.h"
@@ -43,17 +44,17 @@ void leaveOpaquePixels(PandaFootScene* game, int width, int height) {
 TEST_F(PandaFootTest, AReleaseAt89PercentShavedMissesAndTheNextAt90MovesOn) {
     enterGame();
     playToShave();
-    ASSERT_EQ(game->_hair.surface().getPixelsAtStart(), 160 * 120);
-    // 2112 of 19200 left: 89 % shaved; a tap on the clipper releases it at once.
-    leaveOpaquePixels(game, 132, 16);
+    ASSERT_EQ(game->_hair.surface().getPixelsAtStart(), 300 * 200);
+    // 6600 of 60000 left: 89 % shaved; a tap on the clipper releases it at once.
+    leaveOpaquePixels(game, 300, 22);
     tapNode(game->clipper());
     stepFrames(1);
     EXPECT_EQ(game->_step, 1);
     EXPECT_FALSE(game->getHairStep().isDone());
-    stepSeconds(0.8f);  // back on the tray
+    stepSeconds(1.5f);  // back on the tray
     ASSERT_TRUE(game->clipper()->isEnabled());
-    // 1920 left: exactly 90 %, however little the stroke touched.
-    leaveOpaquePixels(game, 120, 16);
+    // 6000 left: exactly 90 %, however little the stroke touched.
+    leaveOpaquePixels(game, 300, 20);
     tapNode(game->clipper());
     stepFrames(1);
     EXPECT_TRUE(game->getHairStep().isDone());
@@ -76,13 +77,26 @@ TEST_F(PandaFootTest, AStrokeThatTouchedTheHairRestartsTheGuideLineOnlyAfterTheC
         if (!c.overHair) game->_tipsLine->stopAllActions();
         Finger finger;
         finger.down(centreOf(game->clipper()));
-        stepFrames(3);
-        // Along the hair's lower edge: the stroke takes far less than nine tenths.
-        if (c.overHair) sweepHair(finger, 0, 0);
-        else finger.moveTo(finger.at() - Vec2(0, 120), 4);
+        stepSeconds(0.2f);
+        if (c.overHair) {
+            // Around, then just onto the hair's top left corner: far less than nine tenths is shaved.
+            Node* hair = node("layerFootHair");
+            Node* probe = game->getHairStep().getProbe();
+            const engine::Rect box = hair->getBoundingBox();
+            const Vec2 corner = hair->getParent()->convertToWorldSpace(Vec2(box.getMinX(), box.getMaxY()));
+            finger.bringOnto(probe, Vec2(1300, 720), 3);
+            finger.bringOnto(probe, Vec2(100, 720), 3);
+            finger.bringOnto(probe, corner + Vec2(-120, 120), 3);
+            // The step after the probe arrived measures it there.
+            finger.bringOnto(probe, corner + Vec2(4, -4), 2);
+            finger.bringOnto(probe, corner + Vec2(8, -8), 1);
+            EXPECT_LT(game->getHairStep().surface().coveredShare(game->_hair.surface().countPixels()), 0.5f);
+        } else {
+            finger.moveTo(finger.at() - Vec2(0, 120), 4);
+        }
         EXPECT_EQ(game->_hairTouched, c.overHair);
         finger.up();
-        stepSeconds(0.8f);  // fade out, back, shown again
+        stepSeconds(1.5f);  // fade out, back, shown again
         ASSERT_EQ(game->_step, 1);
         EXPECT_EQ(game->_tipsLine->getNumberOfRunningActions() > 0, c.blinksAfter);
     }
@@ -123,13 +137,13 @@ TEST_F(PandaFootTest, AMachineReleasedWithItsWindowOffScreenGlidesBackAndOnlyThe
     struct Case {
         Vec2 grab;     // where the machine is taken, from its front's centre
         Vec2 dropAt;   // the window's world place at the release
-        Vec2 restsAt;  // where it glides to (visible rectangle 0 .. 1363 x 0 .. 768)
+        Vec2 restsAt;  // where it glides to, cut to the visible rectangle's top right
     };
     // The finger stays on the screen: the machine is taken by the side away from the edge.
     const Case cases[] = {
         {{0, 0}, {700, 50}, {700, 120}},        // below min Y + 120: exactly min Y + 120
         {{90, 0}, {-40, 300}, {0, 300}},        // left of the screen
-        {{-90, -100}, {1400, 800}, {1363, 768}},
+        {{-90, -100}, {1400, 800}, {2000, 2000}},
         {{0, 0}, {600, 400}, {600, 400}},       // on screen: stays
     };
     for (const Case& c : cases) {
@@ -141,8 +155,9 @@ TEST_F(PandaFootTest, AMachineReleasedWithItsWindowOffScreenGlidesBackAndOnlyThe
         finger.up();
         stepSeconds(0.7f);
         const Vec2 at = worldPositionOf(game->_xrayBack);
-        EXPECT_NEAR(at.x, c.restsAt.x, 0.5f);
-        EXPECT_NEAR(at.y, c.restsAt.y, 0.5f);
+        const engine::Rect& r = game->getVisibleRect();
+        EXPECT_NEAR(at.x, std::min(c.restsAt.x, r.getMaxX()), 0.5f);
+        EXPECT_NEAR(at.y, std::min(c.restsAt.y, r.getMaxY()), 0.5f);
         EXPECT_FLOAT_EQ(game->_xrayMachine->getScale(), saved * 1.3f) << "enlarged once";
         EXPECT_TRUE(game->_xrayMachine->isEnabled());
     }
