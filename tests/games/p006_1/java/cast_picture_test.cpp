@@ -40,7 +40,8 @@ protected:
         PandaFootTest::TearDown();
     }
 
-    // A play up to the decoration, the cast in colour `colour` (1 .. 12) at the opacity, saved by
+    // A play up to the decoration, the cast in colour `colour` (1 .. 4, those the list shows
+    // without scrolling) at the opacity, saved by
     // the next-step button.
     void playAndSave(int colour, uint8_t opacity) {
         if (game) game->removeFromParent();
@@ -55,7 +56,7 @@ protected:
         tapNode(item(1, colour));
         stepSeconds(0.2f);
         game->_castColor->setOpacity(opacity);
-        stepFrames(1);
+        stepSeconds(1.0f);  // the next-step button's entrance
         tapNode(game->getNextButton());
         stepFrames(1);
     }
@@ -80,7 +81,7 @@ protected:
 };
 
 TEST_F(CastPictureTest, TheSavedPictureIsTheCastInStraightColoursAtTheNodesSizeTransparentAround) {
-    playAndSave(5, 128);
+    playAndSave(3, 128);
     engine::Image picture;
     loadSaved(picture);
     EXPECT_EQ(picture.getWidth(), 180);
@@ -89,7 +90,7 @@ TEST_F(CastPictureTest, TheSavedPictureIsTheCastInStraightColoursAtTheNodesSizeT
     EXPECT_EQ(QXGraphics::getImagePointColor(&picture, 177, 137).a, 0);
     // Half transparent in the middle of the cast, its colour as the picture has it.
     const engine::Color4B inside = QXGraphics::getImagePointColor(&picture, 90, 110);
-    const engine::Color4B expected = colourPixel(5, 90, 110);
+    const engine::Color4B expected = colourPixel(3, 90, 110);
     EXPECT_NEAR(inside.a, 128, 2);
     EXPECT_NEAR(inside.r, expected.r, 3);
     EXPECT_NEAR(inside.g, expected.g, 3);
@@ -115,18 +116,18 @@ TEST_F(CastPictureTest, EachPlayReplacesThePictureAndTheMapShowsTheNewOne) {
         engine::RefPtr<engine::Texture2D> texture(cast ? cast->getTexture() : nullptr);
         return texture;
     };
-    playAndSave(5, 255);
+    playAndSave(3, 255);
     engine::Image before;
     loadSaved(before);
-    EXPECT_NEAR(QXGraphics::getImagePointColor(&before, 90, 110).r, colourPixel(5, 90, 110).r, 3);
+    EXPECT_NEAR(QXGraphics::getImagePointColor(&before, 90, 110).r, colourPixel(3, 90, 110).r, 3);
     const engine::RefPtr<engine::Texture2D> first = enterMap();
 
-    playAndSave(9, 255);
+    playAndSave(2, 255);
     engine::Image after;
     loadSaved(after);
     const engine::Color4B now = QXGraphics::getImagePointColor(&after, 90, 110);
-    EXPECT_NEAR(now.r, colourPixel(9, 90, 110).r, 3);
-    EXPECT_NEAR(now.b, colourPixel(9, 90, 110).b, 3);
+    EXPECT_NEAR(now.r, colourPixel(2, 90, 110).r, 3);
+    EXPECT_NEAR(now.b, colourPixel(2, 90, 110).b, 3);
     const engine::RefPtr<engine::Texture2D> second = enterMap();
     ASSERT_NE(second.get(), nullptr);
     EXPECT_NE(second.get(), first.get()) << "the map loads the new picture, not the cached one";
