@@ -348,10 +348,21 @@ TEST_F(PandaFootTest, TheNextButtonShowsOnTheFirstDrawingMoveNotOnChoosingAPen) 
     EXPECT_FALSE(nextButtonShown());
     ASSERT_NE(game->_penLight, nullptr);
     EXPECT_TRUE(game->_penLight->isVisible());
+    DrawLayer* paint = game->getDrawLayer();
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(paint->getHasDonePicAlphaCount(), 0);
     drawOnCast();
     EXPECT_TRUE(nextButtonShown());
     EXPECT_GT(plays("P00601:012"), 0u);
     EXPECT_EQ(game->_diyFoot->getUserObject(), nullptr) << "the drawing node goes with the stroke";
+    stepFrames(1);
+    EXPECT_GT(paint->getHasDonePicAlphaCount(), 0) << "the stroke shows on the cast";
+    // The pen's reset clears the strokes and the chosen pen.
+    tapNode(node("button_reset"));
+    stepFrames(2);
+    EXPECT_EQ(paint->getHasDonePicAlphaCount(), 0);
+    EXPECT_EQ(game->getPenIndex(), -1);
+    EXPECT_FALSE(game->_penLight->isVisible());
 }
 
 }  // namespace
