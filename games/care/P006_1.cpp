@@ -204,6 +204,7 @@ void P006_1::showXRay() {
         bones->followNode(marker, Vec2::ZERO, true, true);
     }
     Common::sound.play("Common:MoveIn");
+    _xrayMachine->setVisible(true);
     _xrayMachine->setEnabled(false);
     _xrayMachine->runAction(Sequence::create(
         engine::EaseElasticOut::create(engine::MoveBy::create(1.0f, Vec2(0, -kXRayDrop))),
