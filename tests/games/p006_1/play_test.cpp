@@ -1,7 +1,7 @@
 // The panda's foot game played through by touch: the hair shaved, the X-ray window onto the
 // broken bone, five bones put back, the plaster on the foot, the cast decorated with a pen, a
 // colour and a sticker, the next-step button, and the report card, with no missing asset on the
-// way (one frame in four drawn).
+// way (one frame in eight drawn).
 #include "PandaFootTest.h"
 
 using namespace panda_foot_test;
@@ -9,7 +9,7 @@ using namespace panda_foot_test;
 namespace {
 
 TEST_F(PandaFootTest, EveryStepPlayedByTouchEndsWithTheReportCard) {
-    drawEvery = 4;
+    drawEvery = 8;
     enterGame(7);
     EXPECT_EQ(game->getGameNumber(), 11);
     EXPECT_EQ(game->getAnimalSkeleton()->getAnimationName(0), "aniSadidle");

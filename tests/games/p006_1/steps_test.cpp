@@ -2,12 +2,16 @@
 // button and the window's glide back, the bone drop decided by the finger, the foot swap, the
 // drawer, the colour choice, and when the next-step button shows.
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "PandaFootTest.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "foundation/Common.h"
+#include "foundation/QXPenHue.h"
+#include "toolkit/QXCanvas.h"
 
 using namespace panda_foot_test;
 
@@ -363,6 +367,53 @@ TEST_F(PandaFootTest, TheNextButtonShowsOnTheFirstDrawingMoveNotOnChoosingAPen) 
     EXPECT_EQ(paint->getHasDonePicAlphaCount(), 0);
     EXPECT_EQ(game->getPenIndex(), -1);
     EXPECT_FALSE(game->_penLight->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PandaFootTest, OnlyTheRainbowPenStepsItsHueAndEveryStrokeStartsAtHueZero) {
+    enterGame();
+    playToShave();
+    jumpToDecoration(game);
+    openCategory(0);
+    auto penHue = [this] {
+        auto* pen = dynamic_cast<QXPenHue*>(game->getDrawLayer()->getCanvas()->getPen());
+        return pen ? pen->getPenHue() : -1.0f;
+    };
+    // A long stroke back and forth over the cast, a frame after each move.
+    auto longStroke = [this](const std::function<void()>& atStart) {
+        const Vec2 middle = centreOf(game->_castColor);
+        Finger finger;
+        finger.down(middle - Vec2(40, 0));
+        stepFrames(1);
+        atStart();
+        for (int pass = 0; pass < 4; ++pass) {
+            finger.moveTo(middle + Vec2(40, pass * 5.0f), 10);
+            stepSeconds(0.3f);
+            finger.moveTo(middle - Vec2(40, pass * 5.0f), 10);
+        }
+        finger.up();
+        stepFrames(1);
+    };
+    struct Case {
+        int item;        // 1 .. 13: pen 0 .. 12
+        bool hueSteps;
+    };
+    for (const Case& c : {Case{1, true}, Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.item);
+        tapNode(item(0, c.item));
+        stepSeconds(0.2f);
+        longStroke([&] { EXPECT_EQ(penHue(), 0.0f) << "a new pen at hue 0"; });
+        const float hue = penHue();
+        if (c.hueSteps) {
+            EXPECT_GT(hue, 0.0f);
+            EXPECT_EQ(std::fmod(hue, 10.0f), 0.0f) << hue;
+        } else {
+            EXPECT_EQ(hue, 0.0f);
+        }
+    }
 }
 
 }  // namespace
