@@ -9,7 +9,9 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Touch.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/skeleton/Animation.h"
 #include "foundation/Common.h"
@@ -513,6 +515,11 @@ void P051::updateDiyDate() {
         if (!area) return;
         // The cast game saved its picture; without it (it always saves one) the panda shows none.
         const std::string file = QXUtils::getTemporaryFolderPath() + "p006_diy_foot.png";
+        // Every play writes the picture anew under the same name: a texture cached from an earlier
+        // visit would show the old cast.
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        const std::string fullPath = files->fullPathForFilename(file);
+        if (!fullPath.empty()) engine::TextureCache::getInstance()->removeTextureForKey(fullPath);
         QXSprite* cast = QXSprite::create(file, true);
         if (!cast) {
             engine::logFormat(engine::LogPriority::Warn, "P051", "no cast picture %s", file.c_str());

@@ -444,7 +444,7 @@ void CoverageStep::sendBack() {
     }
     engine::Node* item = _item;
     const bool clipper = isClipper();
-    _scene->returnTool(_tool, _settings.toolSaves, nullptr, [item, clipper] {
+    _scene->returnTool(_tool, _settings.toolSaves, _onReturned, [item, clipper] {
         // The tilting part comes back with the tool.
         QXBase* base = QXBase::convertToQXBase(item);
         if (!base) return;

@@ -199,6 +199,8 @@ public:
     void setOnDone(Callback callback) { _onDone = std::move(callback); }
     // Runs at the done release, after _step has moved on (the animal's reaction).
     void setOnFinished(Callback callback) { _onFinished = std::move(callback); }
+    // Runs when a tool sent back by a miss is on its tray again and enabled.
+    void setOnReturned(Callback callback) { _onReturned = std::move(callback); }
 
     CoverageSurface& surface() { return _surface; }
     const CoverageSurface& surface() const { return _surface; }
@@ -226,4 +228,5 @@ private:
     engine::Node* _hairLayer = nullptr;
     Callback _onDone;
     Callback _onFinished;
+    Callback _onReturned;
 };

@@ -59,7 +59,7 @@ namespace {
 const std::map<std::string, int>& optionArity() {
     static const std::map<std::string, int> arity = {
         {"hidden", 0},     {"click", 0},   {"continuous", 0}, {"noplay", 0},    {"flipx", 0},
-        {"loop", 0},       {"colour", 1},  {"callback", 1},   {"image", 1},     {"text", 1},
+        {"loop", 0},       {"vertical", 0}, {"clip", 0},     {"colour", 1},  {"callback", 1},   {"image", 1},     {"text", 1},
         {"font", 1},       {"tag", 1},     {"alpha", 1},      {"scale", 1},     {"rotation", 1},
         {"skeleton", 1},   {"skin", 1},    {"animation", 1},  {"particle", 1},  {"file", 1},
         {"count", 1},      {"from", 1},    {"values", 1},     {"user", 1},      {"bones", 1},

@@ -373,13 +373,14 @@ private:
             {"layer", "PanelObjectData"},     {"node", "SingleNodeObjectData"}, {"sprite", "SpriteObjectData"},
             {"button", "ButtonObjectData"},   {"image", "ImageViewObjectData"}, {"label", "TextObjectData"},
             {"skeleton", "HVSpineObjectData"}, {"particle", "ParticleObjectData"}, {"nested", "ProjectNodeObjectData"},
+            {"scroll", "ScrollViewObjectData"},
         };
         auto ctype = ctypes.find(n.kind);
         if (ctype == ctypes.end()) throw DescriptionError(n.where + ": unknown node kind \"" + n.kind + "\"");
         const Options& o = n.options;
         const int actionTag = state.nextActionTag++;
         state.actionTags.emplace(n.name, actionTag);
-        const bool isLayer = n.kind == "layer" || n.kind == "node";
+        const bool isLayer = n.kind == "layer" || n.kind == "node" || n.kind == "scroll";
         // Markers ("node") have no size unless given one; pictures default to 100 x 100.
         const float defaultSize = n.kind == "node" ? 0.0f : 100.0f;
         const float w = o.number("size", 0, defaultSize), h = o.number("size", 1, defaultSize);
@@ -404,6 +405,12 @@ private:
         const std::string image = o.text("image", state.folder + n.name + ".png");
         if (isLayer) {
             j += pair("Size", "X", "Y", w, h);
+            // A scroll list drags its children along one axis (horizontal unless vertical), cut
+            // to its own rectangle with clip.
+            if (n.kind == "scroll") {
+                j += std::string(", \"ScrollDirectionType\": ") + (o.has("vertical") ? "\"Vertical\"" : "\"Horizontal\"");
+                if (o.has("clip")) j += ", \"ClipAble\": true";
+            }
             if (o.has("colour") || o.has("image")) {
                 addPicture(image, static_cast<int>(w), static_cast<int>(h), pictureOptions(o, n.name), n.where);
                 j += fileData("FileData", image);
