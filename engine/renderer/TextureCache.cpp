@@ -107,7 +107,13 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (it != _textures.end()) return it->second;
 
     Texture2D* texture = nullptr;
-    if (Image* ahead = takeFinishedAhead(fullPath)) {
+    Image* ahead = takeFinishedAhead(fullPath);
+    // A decode ahead is premultiplied: of no use to a load that must keep straight alpha.
+    if (ahead && ahead->hasPremultipliedAlpha() && !Image::isPNGPremultipliedAlphaEnabled()) {
+        ahead->release();
+        ahead = nullptr;
+    }
+    if (ahead) {
         texture = newTextureFromImage(ahead, fullPath);
         ahead->release();
     } else {

@@ -59,7 +59,8 @@ public:
     void addImageAsync(const std::string& path, SuccessCallback onSuccess, FailureCallback onFailure);
     // Starts decoding the file on the loaders, for a request expected soon; no texture is made and
     // no callback runs. addImageAsync of the file then joins the decode (its callbacks keep their
-    // request order), and addImage uses it when it is finished. Only a hint: a file cached, being
+    // request order), and addImage uses it when it is finished (unless the premultiply switch is
+    // off: the decode is premultiplied, as asynchronous ones are). Only a hint: a file cached, being
     // loaded or already decoded ahead is left alone, and so is any file while kMaxDecodedAhead
     // decodes are held; removeAllTextures and removeUnusedTextures drop the ones nobody asked
     // for. Main thread.

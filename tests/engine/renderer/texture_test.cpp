@@ -312,6 +312,16 @@ TEST_F(TextureCacheThreadTest, ARequestTakesOverTheDecodeStartedAheadOfIt) {
     ASSERT_NE(npot, nullptr);
     EXPECT_EQ(npot->getPixelsWide(), 6);
     EXPECT_EQ(cache()->getTextureCount(), 4u);
+
+    // A load that keeps straight alpha decodes afresh.
+    cache()->removeAllTextures();
+    cache()->prefetchImage(kRgba);
+    cache()->waitForLoaders();
+    Image::setPNGPremultipliedAlphaEnabled(false);
+    Texture2D* straight = cache()->addImage(kRgba);
+    Image::setPNGPremultipliedAlphaEnabled(true);
+    ASSERT_NE(straight, nullptr);
+    EXPECT_FALSE(straight->hasPremultipliedAlpha());
 }
 
 TEST_F(TextureCacheThreadTest, AsyncLoadsPremultiplyWhateverTheSwitchSays) {
