@@ -17,22 +17,24 @@ void HVDecryptFileUtils::setDecryptKey(const std::string& text) {
         return;
     }
     engine::FileUtils::getInstance()->setDataFilter(
-        [table = keyTableFor(text)](std::vector<uint8_t>& data) { unpack(data, table); });
+        [table = keyTableFor(text)](uint8_t* data, size_t size) { return unpack(data, size, table); });
 }
 
 bool HVDecryptFileUtils::decrypt(std::vector<uint8_t>& data, const std::string& text) {
-    return unpack(data, keyTableFor(text));
-}
-
-bool HVDecryptFileUtils::unpack(std::vector<uint8_t>& data, const KeyTable& table) {
-    if (!hasMarker(data)) return false;
-    data.resize(data.size() - sizeof(kMarker));
-    scramble(data, table);
+    if (!hasMarker(data.data(), data.size())) return false;
+    data.resize(unpack(data.data(), data.size(), keyTableFor(text)));
     return true;
 }
 
+size_t HVDecryptFileUtils::unpack(uint8_t* data, size_t size, const KeyTable& table) {
+    if (!hasMarker(data, size)) return size;
+    size -= sizeof(kMarker);
+    scramble(data, size, table);
+    return size;
+}
+
 void HVDecryptFileUtils::encrypt(std::vector<uint8_t>& data, const std::string& text) {
-    scramble(data, keyTableFor(text));
+    scramble(data.data(), data.size(), keyTableFor(text));
     data.insert(data.end(), std::begin(kMarker), std::end(kMarker));
 }
 
@@ -48,11 +50,10 @@ HVDecryptFileUtils::KeyTable HVDecryptFileUtils::keyTableFor(const std::string& 
     return table;
 }
 
-bool HVDecryptFileUtils::hasMarker(const std::vector<uint8_t>& data) {
-    return data.size() >= sizeof(kMarker) &&
-           std::equal(std::begin(kMarker), std::end(kMarker), data.end() - sizeof(kMarker));
+bool HVDecryptFileUtils::hasMarker(const uint8_t* data, size_t size) {
+    return size >= sizeof(kMarker) && std::equal(std::begin(kMarker), std::end(kMarker), data + size - sizeof(kMarker));
 }
 
-void HVDecryptFileUtils::scramble(std::vector<uint8_t>& data, const KeyTable& table) {
-    for (size_t i = 0; i < data.size(); ++i) data[i] ^= table[i & 0xFF];
+void HVDecryptFileUtils::scramble(uint8_t* data, size_t size, const KeyTable& table) {
+    for (size_t i = 0; i < size; ++i) data[i] ^= table[i & 0xFF];
 }

@@ -12,6 +12,7 @@
 //
 // Switching is main thread only; reads may come from any thread.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,9 +37,11 @@ public:
 private:
     using KeyTable = std::array<uint8_t, 256>;
     static KeyTable keyTableFor(const std::string& text);
-    static bool hasMarker(const std::vector<uint8_t>& data);
-    static bool unpack(std::vector<uint8_t>& data, const KeyTable& table);
-    static void scramble(std::vector<uint8_t>& data, const KeyTable& table);
+    static bool hasMarker(const uint8_t* data, size_t size);
+    // Unscrambles in place when the data ends with the marker; the size without the marker, or
+    // the size as it was.
+    static size_t unpack(uint8_t* data, size_t size, const KeyTable& table);
+    static void scramble(uint8_t* data, size_t size, const KeyTable& table);
 
     bool _enabled = false;
 };

@@ -10,6 +10,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libmpg123-dev libopenal-dev openjdk-17-jdk-headless
   libgtest-dev libgmock-dev libbenchmark-dev lame
+  valgrind
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "toolkit/QXLayerJson.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/base/Log.h"
 #include "engine/base/MissingAsset.h"
@@ -66,9 +67,14 @@ std::vector<uint8_t> QXLayerJson::readJsonFileData(const std::string& fileName) 
 
 Json* QXLayerJson::readJsonFromFile(const std::string& fileName, bool* outFlag) {
     if (outFlag) *outFlag = false;
-    const std::vector<uint8_t> data = readJsonFileData(fileName);
-    if (data.empty()) return nullptr;
-    return Json_createWithLength(reinterpret_cast<const char*>(data.data()), data.size());
+    // Read into the document's own memory and parsed where it lies: the bytes are never copied.
+    std::optional<JsonText> text;
+    const int64_t size = FileUtils::getInstance()->readFile(fileName, [&text](size_t capacity) {
+        text.emplace(capacity);
+        return reinterpret_cast<uint8_t*>(text->data());
+    });
+    if (size <= 0) return nullptr;
+    return text->parse(static_cast<size_t>(size));
 }
 
 void QXLayerJson::disposeJson(Json* json, bool) { Json_dispose(json); }

@@ -186,7 +186,29 @@ std::unique_ptr<PreloadJsonResourceInfo> QXLayerJsonPreload::processRequest(std:
 
 void QXLayerJsonPreload::onCheckPreloadTimer(float) {
     // One result's pictures at a time.
-    if (_loading) return;
+    if (!_loading) takeNextResult();
+    decodeAhead();
+}
+
+void QXLayerJsonPreload::decodeAhead() {
+    _nextDecodedAhead = std::max(_nextDecodedAhead, _nextResult);
+    while (_nextDecodedAhead < _nextResult + kResultsDecodedAhead) {
+        const PreloadJsonResourceInfo* result = nullptr;
+        {
+            std::lock_guard lock(_resultMutex);
+            auto next = _frameResults.find(_nextDecodedAhead);
+            if (next == _frameResults.end()) return;  // not parsed yet: the next frame looks again
+            result = next->second.get();
+        }
+        // Only this thread takes results out of _frameResults, so the record stays put. A skeleton
+        // pass names pictures that are cached already.
+        if (!result->skeletonsBuilt)
+            for (const std::string& image : result->images) TextureCache::getInstance()->prefetchImage(image);
+        ++_nextDecodedAhead;
+    }
+}
+
+void QXLayerJsonPreload::takeNextResult() {
     std::unique_ptr<PreloadJsonResourceInfo> result;
     {
         std::lock_guard lock(_resultMutex);

@@ -8,7 +8,9 @@
 // pictures into the texture cache with asynchronous loads, one result at a time, and only after
 // all of a layout's pictures (atlas pages included) are cached does a worker build its skeleton
 // data into QXSkeletonDataCache. So no texture is ever created off the main thread: the atlas
-// reader on a worker only looks page textures up.
+// reader on a worker only looks page textures up. While one result's pictures load, the pictures
+// of the next two results already decode on the texture cache's loaders (decoded only: their
+// textures are made when their own result's turn comes).
 //
 // Every request posts "AsyncPreloadStartNotification" when it is queued and, when it is done,
 // calls its callback (file, user pointer) and posts "AsyncPreloadCompleteNotification"; both
@@ -126,6 +128,10 @@ private:
     void onAsyncLoadImage();
     void onAsyncLoadImageAllCompleted(float dt);
     void requestNestedLayouts(PreloadJsonResourceInfo& result);
+    // Starts the next one when no result's pictures are loading.
+    void takeNextResult();
+    // Decodes ahead the pictures of the results that come next, up to kResultsDecodedAhead.
+    void decodeAhead();
     void doCallback(std::unique_ptr<PreloadJsonResourceInfo> result);
 
     std::deque<std::unique_ptr<PreloadInfo>> _requests;  // guarded by _requestMutex
@@ -143,6 +149,9 @@ private:
     // _resultMutex, taken by the main thread.
     std::map<uint64_t, std::unique_ptr<PreloadJsonResourceInfo>> _frameResults;
     uint64_t _nextResult = 0;  // main thread
+    // Results past the one loading whose pictures may decode ahead; main thread.
+    static constexpr uint64_t kResultsDecodedAhead = 2;
+    uint64_t _nextDecodedAhead = 0;  // the first result whose pictures were not decoded ahead
     int _frameService = -1;
     void takeHandedBackResults();
 

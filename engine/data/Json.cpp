@@ -205,39 +205,44 @@ bool equalsIgnoreAsciiCase(const char* a, const char* b) {
 
 }  // namespace
 
-Json* Json_createWithLength(const char* data, size_t length) {
-    t_error.clear();
-    if (!data) {
-        t_error = "no text";
-        return nullptr;
-    }
-    size_t skipped = 0;
-    if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-        data += 3;
-        length -= 3;
-        skipped = 3;
-    }
-    if (length > SIZE_MAX / 4) {
-        t_error = "text too long";
-        return nullptr;
-    }
-
+JsonText::JsonText(size_t capacity) {
+    if (capacity > SIZE_MAX / 4) return;
     // One malloc holds the header, the text being parsed in place and, for typical documents,
     // every node; layouts run at about one node per two dozen bytes.
-    size_t textBytes = Document::alignUp(length + 1);
-    size_t firstSize = Document::alignUp(sizeof(Document)) + textBytes + (length / 24 + 4) * sizeof(Json);
+    const size_t firstSize = Document::alignUp(sizeof(Document)) + Document::alignUp(capacity + 1) +
+                             (capacity / 24 + 4) * sizeof(Json);
     void* mem = std::malloc(firstSize);
-    if (!mem) {
-        t_error = "out of memory";
-        return nullptr;
-    }
+    if (!mem) return;
     auto* doc = new (mem) Document();
     doc->cursor = static_cast<char*>(mem) + Document::alignUp(sizeof(Document));
     doc->end = static_cast<char*>(mem) + firstSize;
     doc->lastBlockSize = firstSize;
-    auto* text = static_cast<char*>(doc->allocate(length + 1));
-    std::memcpy(text, data, length);
+    _document = doc;
+    _text = static_cast<char*>(doc->allocate(capacity + 1));
+    _capacity = capacity;
+}
+
+JsonText::~JsonText() {
+    if (_document) static_cast<Document*>(_document)->destroy();
+}
+
+Json* JsonText::parse(size_t length) {
+    t_error.clear();
+    auto* doc = static_cast<Document*>(_document);
+    char* text = _text;
+    _document = nullptr;
+    _text = nullptr;
+    if (!doc) {
+        t_error = "out of memory";
+        return nullptr;
+    }
+    if (length > _capacity) length = _capacity;
     text[length] = '\0';
+    size_t skipped = 0;
+    if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+        text += 3;
+        skipped = 3;
+    }
 
     // Iterative parsing keeps the call stack flat however deep the nesting. Normal precision (a
     // double within a few units in the last place) is plenty for numbers read as float; the
@@ -256,6 +261,21 @@ Json* Json_createWithLength(const char* data, size_t length) {
         return nullptr;
     }
     return &doc->root;
+}
+
+Json* Json_createWithLength(const char* data, size_t length) {
+    t_error.clear();
+    if (!data) {
+        t_error = "no text";
+        return nullptr;
+    }
+    if (length > SIZE_MAX / 4) {
+        t_error = "text too long";
+        return nullptr;
+    }
+    JsonText text(length);
+    if (text.data()) std::memcpy(text.data(), data, length);
+    return text.parse(length);
 }
 
 Json* Json_create(const char* text) {

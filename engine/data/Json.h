@@ -38,6 +38,27 @@ struct Json {
 // order mark is skipped. Returns the root, or null on a parse error (Json_getError then says why).
 Json* Json_create(const char* text);
 Json* Json_createWithLength(const char* data, size_t length);
+// A document's text written straight into the document's own memory, so that a reader of a file
+// parses the bytes where the read put them, without copying them:
+//   JsonText text(size); fill text.data() with at most size bytes; Json* root = text.parse(used);
+class JsonText {
+public:
+    // data() is null when the memory cannot be had.
+    explicit JsonText(size_t capacity);
+    ~JsonText();
+    JsonText(const JsonText&) = delete;
+    JsonText& operator=(const JsonText&) = delete;
+
+    char* data() const { return _text; }
+    // Parses the first `length` bytes (at most the capacity) as Json_createWithLength does; the
+    // memory then belongs to the document (freed at once on a parse error) and data() is null.
+    Json* parse(size_t length);
+
+private:
+    void* _document = nullptr;
+    char* _text = nullptr;
+    size_t _capacity = 0;
+};
 // The message of the last failed Json_create on the calling thread; "" after a success.
 const char* Json_getError();
 // Frees a whole document; takes only a root returned by Json_create (null is ignored).

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -159,45 +160,55 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
     return !full.empty() && ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename, bool* ok) const {
-    std::vector<uint8_t> data;
-    if (ok) *ok = false;
+int64_t FileUtils::readFile(const std::string& filename, const std::function<uint8_t*(size_t size)>& room) const {
     std::string full = fullPathForFilename(filename);
     if (full.empty()) {
         reportMissingAsset("file", filename);
-        return data;
+        return -1;
     }
     int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         reportMissingAsset("file", filename);
-        return data;
+        return -1;
     }
     // Only regular files: a folder opens too, and its reported size is meaningless.
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return data;
+        return -1;
     }
-    data.resize(static_cast<size_t>(st.st_size));
+    const auto size = static_cast<size_t>(st.st_size);
+    uint8_t* data = room(size);
+    if (!data && size > 0) {
+        ::close(fd);
+        return -1;
+    }
     size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+    while (done < size) {
+        ssize_t n = ::read(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
     ::close(fd);
-    if (done != data.size()) {
-        data.clear();
-        return data;
-    }
+    if (done != size) return -1;
     std::shared_ptr<const DataFilter> filter;
     {
         std::shared_lock lock(_mutex);
         filter = _dataFilter;
     }
-    if (filter) (*filter)(data);
-    if (ok) *ok = true;
+    const size_t kept = filter && size > 0 ? std::min((*filter)(data, size), size) : size;
+    return static_cast<int64_t>(kept);
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename, bool* ok) const {
+    std::vector<uint8_t> data;
+    const int64_t kept = readFile(filename, [&data](size_t size) {
+        data.resize(size);
+        return data.data();
+    });
+    if (ok) *ok = kept >= 0;
+    data.resize(kept >= 0 ? static_cast<size_t>(kept) : 0);
     return data;
 }
 
@@ -208,8 +219,14 @@ void FileUtils::setDataFilter(DataFilter filter) {
 }
 
 std::string FileUtils::getStringFromFile(const std::string& filename, bool* ok) const {
-    std::vector<uint8_t> data = getDataFromFile(filename, ok);
-    return std::string(data.begin(), data.end());
+    std::string text;
+    const int64_t kept = readFile(filename, [&text](size_t size) {
+        text.resize(size);
+        return reinterpret_cast<uint8_t*>(text.data());
+    });
+    if (ok) *ok = kept >= 0;
+    text.resize(kept >= 0 ? static_cast<size_t>(kept) : 0);
+    return text;
 }
 
 int64_t FileUtils::getFileSize(const std::string& filename) const {

@@ -42,12 +42,19 @@ public:
     // Whole-file reads; empty on a missing file (ok, when given, tells the two empties apart).
     std::vector<uint8_t> getDataFromFile(const std::string& filename, bool* ok = nullptr) const;
     std::string getStringFromFile(const std::string& filename, bool* ok = nullptr) const;
+    // The same read into memory the caller provides, for readers that take the bytes as they
+    // are (parsers, decoders): room(size) is asked once for space for the file's size bytes and
+    // returns it (null refuses); the read fills it, so it need not be initialised. Returns how
+    // many of the bytes the data filter kept (from the start), or -1 when the file is missing or
+    // cannot be read.
+    int64_t readFile(const std::string& filename, const std::function<uint8_t*(size_t size)>& room) const;
     int64_t getFileSize(const std::string& filename) const;
 
     // A step every whole-file read passes its bytes through before returning them (the asset
-    // unscrambler uses it). It runs on the reading thread, so it must be thread-safe; null, the
-    // default, returns the bytes as stored.
-    using DataFilter = std::function<void(std::vector<uint8_t>& data)>;
+    // unscrambler uses it): it may change them in place and returns how many it keeps (at most
+    // size). It runs on the reading thread, so it must be thread-safe; null, the default, returns
+    // the bytes as stored.
+    using DataFilter = std::function<size_t(uint8_t* data, size_t size)>;
     void setDataFilter(DataFilter filter);
 
     // Writes go to the exact path given (no search); parent folders must exist.

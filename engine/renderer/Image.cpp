@@ -184,14 +184,17 @@ bool Image::isPNGPremultipliedAlphaEnabled() {
 // ---------------------------------------------------------------- decoding
 
 bool Image::initWithImageFile(const std::string& path) {
-    bool ok = false;
-    std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(path, &ok);
-    if (!ok || bytes.empty()) {
+    std::unique_ptr<uint8_t[]> bytes;
+    const int64_t size = FileUtils::getInstance()->readFile(path, [&bytes](size_t capacity) {
+        bytes.reset(new (std::nothrow) uint8_t[capacity]);  // not zero-filled: the read fills it
+        return bytes.get();
+    });
+    if (size <= 0) {
         ENGINE_LOG("cannot read image file \"%s\"", path.c_str());
         return false;
     }
     _filePath = path;
-    if (!initWithImageData(bytes.data(), bytes.size())) {
+    if (!initWithImageData(bytes.get(), static_cast<size_t>(size))) {
         ENGINE_LOG("cannot decode image file \"%s\"", path.c_str());
         return false;
     }

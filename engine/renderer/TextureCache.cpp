@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -51,7 +52,7 @@ TextureCache::~TextureCache() {
     _inFlight.clear();
     for (Request& r : pending)
         if (r.onFailure) r.onFailure();
-    removeAllTextures();
+    removeAllTextures();  // drops the decodes ahead too
 }
 
 // ---------------------------------------------------------------- keys and look-ups
@@ -105,10 +106,21 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     auto it = _textures.find(fullPath);
     if (it != _textures.end()) return it->second;
 
-    auto* image = new (std::nothrow) Image();
     Texture2D* texture = nullptr;
-    if (image && image->initWithImageFile(fullPath)) texture = newTextureFromImage(image, fullPath);
-    if (image) image->release();
+    Image* ahead = takeFinishedAhead(fullPath);
+    // A decode ahead is premultiplied: of no use to a load that must keep straight alpha.
+    if (ahead && ahead->hasPremultipliedAlpha() && !Image::isPNGPremultipliedAlphaEnabled()) {
+        ahead->release();
+        ahead = nullptr;
+    }
+    if (ahead) {
+        texture = newTextureFromImage(ahead, fullPath);
+        ahead->release();
+    } else {
+        auto* image = new (std::nothrow) Image();
+        if (image && image->initWithImageFile(fullPath)) texture = newTextureFromImage(image, fullPath);
+        if (image) image->release();
+    }
     if (!texture) {
         ENGINE_LOG("cannot load texture \"%s\"", path.c_str());
         return nullptr;
@@ -145,28 +157,100 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
         return;
     }
     _inFlight[fullPath].push_back({std::move(onSuccess), std::move(onFailure)});
+    const uint64_t sequence = _nextSequence++;
     bool wake = false;
     {
         std::lock_guard lock(_queueMutex);
-        _decodeQueue.push_back({_nextSequence++, fullPath});
-        // A busy loader takes the job when it finishes its own; waking a thread may cost this
-        // one its processor, so only an idle loader is woken.
-        wake = _idleLoaders > 0;
-        if (_loaders.empty()) {
-            const unsigned cores = std::thread::hardware_concurrency();
-            const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
-            _stopLoaders = false;
-            for (unsigned i = 0; i < count; ++i) _loaders.emplace_back([this] { loaderLoop(); });
+        auto ahead = _ahead.find(fullPath);
+        if (ahead == _ahead.end()) {
+            wake = queueDecode({sequence, fullPath});
+        } else if (ahead->second.finished) {
+            // Decoded ahead: delivered by the next pump, like a decode of its own.
+            _undelivered.emplace(sequence, Decoded{fullPath, ahead->second.image});
+            _ahead.erase(ahead);
+        } else {
+            // Being decoded ahead: the loader hands it over under this request's number.
+            ahead->second.claimed = true;
+            ahead->second.sequence = sequence;
         }
     }
     if (wake) _queueCondition.notify_one();
 }
 
+void TextureCache::prefetchImage(const std::string& path) {
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty() || _textures.count(fullPath) || _inFlight.count(fullPath)) return;
+    bool wake = false;
+    {
+        std::lock_guard lock(_queueMutex);
+        if (_ahead.size() >= kMaxDecodedAhead || !_ahead.try_emplace(fullPath).second) return;
+        wake = queueDecode({0, std::move(fullPath), true});
+    }
+    if (wake) _queueCondition.notify_one();
+}
+
+bool TextureCache::queueDecode(Decode job) {
+    _decodeQueue.push_back(std::move(job));
+    if (_loaders.empty()) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+        _stopLoaders = false;
+        for (unsigned i = 0; i < count; ++i) _loaders.emplace_back([this] { loaderLoop(); });
+    }
+    // A busy loader takes the job when it finishes its own; waking a thread may cost this one its
+    // processor, so only an idle loader is woken.
+    return _idleLoaders > 0;
+}
+
+void TextureCache::finishDecode(Decode& job, Image* image) {
+    if (job.ahead) {
+        auto it = _ahead.find(job.fullPath);
+        // Dropped meanwhile, or already filled by a second decode of the file after a drop.
+        if (it == _ahead.end() || it->second.finished) {
+            if (image) image->release();
+            return;
+        }
+        if (!it->second.claimed) {
+            it->second.finished = true;
+            it->second.image = image;
+            return;
+        }
+        job.sequence = it->second.sequence;
+        _ahead.erase(it);
+    }
+    _decoded.push_back({job.sequence, {std::move(job.fullPath), image}});
+}
+
+Image* TextureCache::takeFinishedAhead(const std::string& fullPath) {
+    std::lock_guard lock(_queueMutex);
+    auto it = _ahead.find(fullPath);
+    if (it == _ahead.end() || it->second.claimed) return nullptr;
+    // Unfinished, it is dropped: the texture is made now, so nobody will claim it.
+    Image* image = it->second.finished ? it->second.image : nullptr;
+    _ahead.erase(it);
+    return image;
+}
+
+void TextureCache::dropUnclaimedAhead() {
+    std::lock_guard lock(_queueMutex);
+    for (auto it = _ahead.begin(); it != _ahead.end();) {
+        if (it->second.claimed) {
+            ++it;
+            continue;
+        }
+        if (it->second.image) it->second.image->release();
+        it = _ahead.erase(it);
+    }
+}
+
 Image* TextureCache::decodeFile(const std::string& fullPath) {
-    bool ok = false;
-    std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath, &ok);
+    std::unique_ptr<uint8_t[]> bytes;
+    const int64_t size = FileUtils::getInstance()->readFile(fullPath, [&bytes](size_t capacity) {
+        bytes.reset(new (std::nothrow) uint8_t[capacity]);  // not zero-filled: the read fills it
+        return bytes.get();
+    });
     auto* image = new (std::nothrow) Image();
-    if (image && !(ok && image->initWithImageData(bytes.data(), bytes.size(), true))) {
+    if (image && !(size > 0 && image->initWithImageData(bytes.get(), static_cast<size_t>(size), true))) {
         logFormat(LogPriority::Debug, "engine", "TextureCache: cannot decode \"%s\"", fullPath.c_str());
         image->release();
         image = nullptr;
@@ -189,7 +273,7 @@ void TextureCache::loaderLoop() {
         }
         Image* image = decodeFile(job.fullPath);
         std::lock_guard lock(_queueMutex);
-        _decoded.push_back({job.sequence, {std::move(job.fullPath), image}});
+        finishDecode(job, image);
         --_busyLoaders;
         _idleCondition.notify_all();
     }
@@ -209,7 +293,8 @@ void TextureCache::stopLoaders() {
     for (std::thread& loader : _loaders) loader.join();
     _loaders.clear();
     // Paths never decoded fail like the others.
-    for (Decode& job : _decodeQueue) _decoded.push_back({job.sequence, {std::move(job.fullPath), nullptr}});
+    std::lock_guard lock(_queueMutex);
+    for (Decode& job : _decodeQueue) finishDecode(job, nullptr);
     _decodeQueue.clear();
 }
 
@@ -306,6 +391,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 }
 
 void TextureCache::removeUnusedTextures() {
+    dropUnclaimedAhead();
     std::unique_lock lock(_texturesMutex);
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {
@@ -318,6 +404,7 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() {
+    dropUnclaimedAhead();
     std::unique_lock lock(_texturesMutex);
     for (auto& [key, texture] : _textures) texture->release();
     _textures.clear();

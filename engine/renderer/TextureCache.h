@@ -18,6 +18,8 @@
 // - decoded images are always premultiplied (the premultiply switch is for synchronous loads);
 // - a pump makes textures until about a millisecond of the frame is spent (at least one), so a
 //   batch of finished decodes spreads over a few frames instead of stalling one.
+// A file can also be decoded ahead (prefetchImage) without making its texture: a later request
+// for it takes the decode over instead of starting its own.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -55,6 +57,14 @@ public:
     // cached under that key before.
     Texture2D* addImage(Image* image, const std::string& key);
     void addImageAsync(const std::string& path, SuccessCallback onSuccess, FailureCallback onFailure);
+    // Starts decoding the file on the loaders, for a request expected soon; no texture is made and
+    // no callback runs. addImageAsync of the file then joins the decode (its callbacks keep their
+    // request order), and addImage uses it when it is finished (unless the premultiply switch is
+    // off: the decode is premultiplied, as asynchronous ones are). Only a hint: a file cached, being
+    // loaded or already decoded ahead is left alone, and so is any file while kMaxDecodedAhead
+    // decodes are held; removeAllTextures and removeUnusedTextures drop the ones nobody asked
+    // for. Main thread.
+    void prefetchImage(const std::string& path);
     // Creates the textures of finished decodes and runs their callbacks. Main thread.
     void pumpAsyncResults();
     // Requests not yet delivered by pumpAsyncResults.
@@ -86,8 +96,16 @@ private:
         FailureCallback onFailure;
     };
     struct Decode {
-        uint64_t sequence;  // request order of the file's first request
+        uint64_t sequence;  // request order of the file's first request; unused when decoded ahead
         std::string fullPath;
+        bool ahead = false;  // a prefetch: the result waits in _ahead for a request
+    };
+    // A decode started ahead of its request.
+    struct Ahead {
+        bool claimed = false;    // a request came: the decode goes to delivery under `sequence`
+        uint64_t sequence = 0;
+        bool finished = false;   // unclaimed and decoded: the image waits here
+        Image* image = nullptr;  // retained; null when decoding failed
     };
     struct Decoded {
         std::string fullPath;
@@ -103,8 +121,21 @@ private:
     void insert(const std::string& key, Texture2D* texture);
     // Makes the texture of one finished decode and answers the requests waiting for it.
     void deliver(Decoded& decoded);
+    // Queues a decode and starts the loaders on the first; true when an idle loader should be
+    // woken. Under _queueMutex.
+    bool queueDecode(Decode job);
+    // Hands a finished decode over: to delivery when a request claimed it, else to its ahead entry
+    // (or it is dropped when the entry is gone). Under _queueMutex.
+    void finishDecode(Decode& job, Image* image);
+    // Drops the decodes ahead that no request claimed. Main thread.
+    void dropUnclaimedAhead();
+    // An unclaimed decode ahead of the file, finished, taken out (retained); null when none.
+    // Main thread.
+    Image* takeFinishedAhead(const std::string& fullPath);
 
     static constexpr std::chrono::microseconds kUploadBudgetPerFrame{1000};
+    // Decodes ahead held at once (finished or not), a bound on the memory the hints can take.
+    static constexpr size_t kMaxDecodedAhead = 32;
 
     // Key -> texture (retained). Written only by the main thread, under the exclusive lock.
     std::unordered_map<std::string, Texture2D*> _textures;
@@ -124,6 +155,7 @@ private:
     std::condition_variable _queueCondition;
     std::deque<Decode> _decodeQueue;
     std::vector<std::pair<uint64_t, Decoded>> _decoded;
+    std::unordered_map<std::string, Ahead> _ahead;  // decodes ahead by full path
     std::condition_variable _idleCondition;  // a loader finished a job
     bool _stopLoaders = false;
     unsigned _idleLoaders = 0;  // loaders waiting for a job

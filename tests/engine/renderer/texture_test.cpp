@@ -284,6 +284,46 @@ TEST_F(TextureCacheThreadTest, CallbacksComeInRequestOrderWhateverDecodesFinishF
     EXPECT_EQ(order, files);
 }
 
+// A decode started ahead makes no texture and runs no callback; the request that follows takes
+// it over, in its place among the other requests, and a synchronous load uses a finished one.
+TEST_F(TextureCacheThreadTest, ARequestTakesOverTheDecodeStartedAheadOfIt) {
+    const std::string kNpot = kDir + "npot_6x6.png";
+    const std::string kPalette = kDir + "palette_2x1.png";
+    testing_support::LogCapture log;
+    cache()->removeAllTextures();
+    for (const std::string& file : {kAtlas, kCorrupt, kNpot}) cache()->prefetchImage(file);
+    cache()->waitForLoaders();
+    cache()->pumpAsyncResults();
+    EXPECT_EQ(cache()->getTextureCount(), 0u);
+    EXPECT_EQ(log.count("cannot decode"), 1u);
+
+    std::vector<std::string> order;
+    cache()->addImageAsync(kRgba, [&](Texture2D*) { order.push_back("rgba"); }, [] {});
+    cache()->addImageAsync(kAtlas, [&](Texture2D*) { order.push_back("atlas"); }, [] {});
+    cache()->addImageAsync(kCorrupt, [](Texture2D*) {}, [&] { order.push_back("corrupt failed"); });
+    // Asked while its decode may still be running.
+    cache()->prefetchImage(kPalette);
+    cache()->addImageAsync(kPalette, [&](Texture2D*) { order.push_back("palette"); }, [] {});
+    pumpUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"rgba", "atlas", "corrupt failed", "palette"}));
+    EXPECT_EQ(log.count("cannot decode"), 1u) << "the file decoded ahead was decoded again";
+
+    Texture2D* npot = cache()->addImage(kNpot);
+    ASSERT_NE(npot, nullptr);
+    EXPECT_EQ(npot->getPixelsWide(), 6);
+    EXPECT_EQ(cache()->getTextureCount(), 4u);
+
+    // A load that keeps straight alpha decodes afresh.
+    cache()->removeAllTextures();
+    cache()->prefetchImage(kRgba);
+    cache()->waitForLoaders();
+    Image::setPNGPremultipliedAlphaEnabled(false);
+    Texture2D* straight = cache()->addImage(kRgba);
+    Image::setPNGPremultipliedAlphaEnabled(true);
+    ASSERT_NE(straight, nullptr);
+    EXPECT_FALSE(straight->hasPremultipliedAlpha());
+}
+
 TEST_F(TextureCacheThreadTest, AsyncLoadsPremultiplyWhateverTheSwitchSays) {
     Texture2D* texture = nullptr;
     Image::setPNGPremultipliedAlphaEnabled(false);

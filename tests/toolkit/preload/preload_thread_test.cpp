@@ -180,3 +180,36 @@ TEST_F(QXLayerJsonPreloadThreadTest, DestroyingThePreloaderWithWorkInFlightDrops
     ASSERT_TRUE(stepUntil([&] { return allCompleted(); }));
     EXPECT_EQ(seen, (std::vector<Seen>{{kStart, &token}, {kComplete, &token}}));
 }
+
+// While one layout's pictures load, the next layouts' pictures only decode: their textures are
+// made, and their callbacks run, one layout at a time in request order. Every frame starts with
+// the background threads idle, as in a replayed session.
+TEST_F(QXLayerJsonPreloadThreadTest, TheNextLayoutsDecodeAheadButLoadOneLayoutAtATime) {
+    constexpr const char* kFirst = "preload/layout/first.json";
+    constexpr const char* kSecond = "preload/layout/second.json";
+    const std::vector<std::string> firstPictures = {"preload/img/a.png", "preload/img/b.png"};
+    const std::vector<std::string> secondPictures = {"preload/img/bg.png", "preload/img/hidden.png"};
+    auto cached = [](const std::vector<std::string>& pictures) {
+        size_t n = 0;
+        for (const std::string& picture : pictures) n += textures()->getTextureForKey(picture) != nullptr;
+        return n;
+    };
+    int first = 0, second = 0;
+    preloader()->asyncPreload(kFirst, &first, recordingCallback(kFirst));
+    preloader()->asyncPreload(kSecond, &second, recordingCallback(kSecond));
+    for (int frame = 0; frame < 60 && !allCompleted(); ++frame) {
+        preloader()->waitForWorkers();
+        textures()->waitForLoaders();
+        stepFrames(1);
+        if (cached(secondPictures) > 0)
+            EXPECT_EQ(count(kCallback, &first), 1u) << "frame " << frame << ": the second layout's textures came first";
+    }
+    EXPECT_EQ(seen, (std::vector<Seen>{{kStart, &first},
+                                       {kStart, &second},
+                                       {kCallback, &first},
+                                       {kComplete, &first},
+                                       {kCallback, &second},
+                                       {kComplete, &second}}));
+    EXPECT_EQ(cached(firstPictures) + cached(secondPictures), 4u);
+    EXPECT_EQ(textures()->getPendingAsyncCount(), 0u);
+}
