@@ -157,6 +157,8 @@ void PBase::initBackButton() {
 void PBase::initNextButton() {
     _nextButton = QXSprite::create("button/next.png", true);
     if (!_nextButton) return;
+    // Named so a scripted session can tap it like any layout node.
+    _nextButton->setName("nextButton");
     const engine::Size content = _nextButton->getContentSize();
     _nextButton->setScale(TO_SCALE_HEIGHT);
     _nextButton->setAnchorPoint(Vec2(0.5f, 0.5f));
