@@ -23,6 +23,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/ConfigLanguageSetting.h"
+#include "host/native/FrameTimes.h"
 #include "host/native/HostInspect.h"
 
 namespace host {
@@ -139,7 +140,11 @@ bool step(float dt) {
     if (s_settled) settleBackgroundWork();
     // A game that asked to end gets one more frame, which takes its scene down.
     if (director->isAnimating() || director->isEnded()) {
-        director->stepFrame(dt);
+        {
+            FrameTimes::Work work;
+            director->stepFrame(dt);
+        }
+        FrameTimes::instance().endFrame(frameGroupOfRunningScene());
         // What the device's buffer swap does: the frame's drawing is handed to the rasterizer.
         // Without it the software driver keeps queuing every frame's draws (and their vertex
         // data) and the process grows by the frame.
@@ -157,6 +162,7 @@ bool isAnimating() { return Director::getInstance()->isAnimating(); }
 void touch(TouchPhase phase, int id, float x, float y) {
     engine::GLView* v = view();
     if (!v) return;
+    FrameTimes::Work work;  // the dispatch and the game's handlers, counted with the next frame
     switch (phase) {
         case TouchPhase::Down: v->touchBegin(id, x, y); break;
         case TouchPhase::Move: v->touchMove(id, x, y); break;
@@ -168,6 +174,7 @@ void touch(TouchPhase phase, int id, float x, float y) {
 void key(Key k) {
     engine::GLView* v = view();
     if (!v) return;
+    FrameTimes::Work work;
     if (k == Key::Back) {
         v->handleBackKey(true);
         v->handleBackKey(false);
@@ -178,10 +185,12 @@ void key(Key k) {
 }
 
 void enterBackground() {
+    FrameTimes::Work work;
     if (s_started) application()->applicationDidEnterBackground();
 }
 
 void enterForeground() {
+    FrameTimes::Work work;
     if (s_started) application()->applicationWillEnterForeground();
 }
 
