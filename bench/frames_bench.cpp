@@ -4,11 +4,12 @@
 // step, with the finger doing that step's work. Scenes come from their registrations and the
 // generated pack, on the design resolution (1363 x 768), measured with the clock of the host's
 // frame-time report (the thread's CPU time). Counters: the median and the worst frame, in
-// microseconds.
+// microseconds, and the draw calls and vertices of a frame.
 //
 // A game joins with one row of kHeaviest: its number, the step, and what the finger does there,
-// in the host scripts' node paths (host/scripts/README.md): the tool pressed, the point of it
-// that is aimed (its probe), and the node that point sweeps over, row by row, a move a frame.
+// in the host scripts' node paths (host/scripts/README.md): the nodes tapped first (a choice),
+// the tool pressed, the point of it that is aimed (its probe), and the node that point sweeps
+// over, row by row, a move a frame.
 // The game is brought to the step with its step setter (the step's number set, then nextStep, as
 // the games' tests jump to a step); when the step ends under the finger the game is built again
 // and brought back, outside the measured frames.
@@ -30,6 +31,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "foundation/Common.h"
 #include "foundation/GameSaveData.h"
@@ -52,18 +54,27 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kFrames = 600;
 
-// One heaviest step of a built game; every path is a host script's node path.
+// One heaviest step of a built game. Paths are a host script's node paths below the layout.
 struct HeaviestStep {
     int game;
     int step;
+    const char* layout;  // the game's layout, in front of every path
+    const char* taps;    // tapped in turn, a second apart, before the tool is taken ("" for none)
     const char* tool;    // pressed at its centre and kept down ("" for a step that needs no finger)
-    const char* probe;   // the point of the held tool that does the work
+    const char* probe;   // the point of the held tool that does the work ("": the finger's)
     const char* target;  // what the probe sweeps over
 };
 
 // clang-format off
 const HeaviestStep kHeaviest[] = {
-    {1, 2, "p001_rabbit_game01/layer_plate/layer_spraybottle", "p001_rabbit_game01/layer_spraybottle/touch_node", "p001_rabbit_game01/virusPos01"},
+    // game step layout               taps                                                           tool                                              probe                                       target
+    {1,    3,   "p001_rabbit_game01", "layer_box select03",                                          "layer_cotton",                                   "",                                         "rabbit_dirty_L"},
+    {2,    4,   "p001_rabbit_game02", "layer_plate/layer_box_Two layer_pepperbox_type/02/pepperbox_box", "layer_plate/layer_pepperbox/02/pepperbox_pepper", "",                                     "NoseArea"},
+    {3,    1,   "p002_poodle_game01", "",                                                            "layer_shaver",                                   "layer_shaver/touch_node",                  "layerHair"},
+    {5,    2,   "p003_parrot_game01", "",                                                            "layer_plate/layer_needle",                       "",                                         "parrot_broken02"},
+    {7,    3,   "p004_dog_game01",    "",                                                            "layer_waterpick",                                "layer_waterpick/touch_node",               "layer_teeth_black_Area/03"},
+    {8,    4,   "p004_dog_game02",    "layer_plate/layer_box_Two layer_pepperbox_type/02/pepperbox_box", "layer_plate/layer_pepperbox/02/pepperbox_pepper", "",                                     "NoseArea"},
+    {9,    4,   "p005_cat_game01",    "layer_box select05",                                          "layer_ointment",                                 "layer_ointment/layer_ointment05/touch_node", "cat_blisters03_1"},
 };
 // clang-format on
 
@@ -126,28 +137,36 @@ struct StepSetter : TreatmentScene {
     }
 };
 
-Vec2 centreOnScreen(const std::string& path) {
-    Node* node = host::findNode(path);
-    if (!node) return Vec2(-1, -1);
-    const Rect r = host::screenRectOf(node);
-    return Vec2(r.getMidX(), r.getMidY());
-}
+// The frames measured: their thread CPU times in microseconds, and what they drew.
+struct Measured {
+    std::vector<double> us;
+    uint64_t drawCalls = 0;
+    uint64_t vertices = 0;
 
-// One frame measured: the thread's CPU time of the frame, in microseconds.
-double measuredFrame() {
-    const int64_t start = host::FrameTimes::threadNanos();
-    Director::getInstance()->stepFrame(kDt);
-    const int64_t end = host::FrameTimes::threadNanos();
-    glFlush();
-    return static_cast<double>(end - start) / 1000.0;
-}
+    void frame() {
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        renderer->resetStats();
+        const int64_t start = host::FrameTimes::threadNanos();
+        Director::getInstance()->stepFrame(kDt);
+        const int64_t end = host::FrameTimes::threadNanos();
+        glFlush();
+        us.push_back(static_cast<double>(end - start) / 1000.0);
+        drawCalls += renderer->getStats().drawCalls;
+        vertices += renderer->getStats().vertices;
+    }
+    double last() const { return us.back(); }
 
-void report(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[(us.size() - 1) / 2];
-    state.counters["worst_us"] = us.back();
-}
+    // Counters: the median and the worst frame, and draw calls and vertices a frame.
+    void report(benchmark::State& state) {
+        if (us.empty()) return;
+        const double frames = static_cast<double>(us.size());
+        std::sort(us.begin(), us.end());
+        state.counters["median_us"] = us[(us.size() - 1) / 2];
+        state.counters["worst_us"] = us.back();
+        state.counters["draws"] = static_cast<double>(drawCalls) / frames;
+        state.counters["vertices"] = static_cast<double>(vertices) / frames;
+    }
+};
 
 void BM_MapAllRoomsBusy(benchmark::State& state) {
     if (!engineReady()) {
@@ -164,12 +183,12 @@ void BM_MapAllRoomsBusy(benchmark::State& state) {
         return;
     }
     frames(120);
-    std::vector<double> us;
+    Measured measured;
     for (auto _ : state) {
-        us.push_back(measuredFrame());
-        state.SetIterationTime(us.back() / 1e6);
+        measured.frame();
+        state.SetIterationTime(measured.last() / 1e6);
     }
-    report(state, us);
+    measured.report(state);
 }
 BENCHMARK(BM_MapAllRoomsBusy)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
@@ -185,8 +204,19 @@ public:
         _game = dynamic_cast<TreatmentScene*>(enter(_row.game));
         if (!_game) return false;
         frames(240);  // the entry and its first step's start
-        StepSetter::jumpTo(_game, _row.step);
-        frames(180);  // the step's tool onto the plate
+        if (_game->getStep() != _row.step) {
+            StepSetter::jumpTo(_game, _row.step);
+            frames(180);  // the step's tool onto the plate
+        }
+        for (const std::string& tap : QXUtils::split(_row.taps, " ")) {
+            if (tap.empty()) continue;
+            const Vec2 at = centreOnScreen(tap);
+            if (at.x < 0) return false;
+            host::touch(host::TouchPhase::Down, 0, at.x, at.y);
+            frames(1);
+            host::touch(host::TouchPhase::Up, 0, at.x, at.y);
+            frames(60);
+        }
         if (_game->getStep() != _row.step) return false;
         if (!*_row.tool) return true;
         _at = centreOnScreen(_row.tool);
@@ -204,8 +234,8 @@ public:
     // to right then back, sixteen moves a row).
     void move() {
         if (!_down || !*_row.target) return;
-        Node* target = host::findNode(_row.target);
-        const Vec2 probe = centreOnScreen(_row.probe);
+        Node* target = host::findNode(path(_row.target));
+        const Vec2 probe = *_row.probe ? centreOnScreen(_row.probe) : _at;
         if (!target || probe.x < 0) return;
         constexpr int kRows = 3, kMoves = 16;
         const Rect r = host::screenRectOf(target);
@@ -219,6 +249,14 @@ public:
     }
 
 private:
+    std::string path(const std::string& below) const { return std::string(_row.layout) + "/" + below; }
+    Vec2 centreOnScreen(const std::string& below) const {
+        Node* node = host::findNode(path(below));
+        if (!node) return Vec2(-1, -1);
+        const Rect r = host::screenRectOf(node);
+        return Vec2(r.getMidX(), r.getMidY());
+    }
+
     const HeaviestStep& _row;
     TreatmentScene* _game = nullptr;
     Vec2 _at;
@@ -236,7 +274,7 @@ void heaviestStep(benchmark::State& state, const HeaviestStep& row) {
         state.SkipWithError("the game did not reach the step");
         return;
     }
-    std::vector<double> us;
+    Measured measured;
     int rebuilt = 0;
     for (auto _ : state) {
         if (!player.inStep()) {
@@ -247,10 +285,10 @@ void heaviestStep(benchmark::State& state, const HeaviestStep& row) {
             }
         }
         player.move();
-        us.push_back(measuredFrame());
-        state.SetIterationTime(us.back() / 1e6);
+        measured.frame();
+        state.SetIterationTime(measured.last() / 1e6);
     }
-    report(state, us);
+    measured.report(state);
     state.counters["rebuilt"] = rebuilt;
 }
 

@@ -20,11 +20,13 @@ struct Stats {
     uint64_t frames = 0;
     uint32_t median = 0;
     uint32_t worst = 0;
+    int64_t worstAt = 0;
 };
 
 // The middle frame (of two, the lower) and the worst.
-Stats statsOf(const std::map<uint32_t, uint32_t>& counts) {
+Stats statsOf(const std::map<uint32_t, uint32_t>& counts, int64_t worstAt) {
     Stats s;
+    s.worstAt = worstAt;
     for (const auto& [us, n] : counts) s.frames += n;
     if (s.frames == 0) return s;
     const uint64_t middle = (s.frames - 1) / 2;
@@ -37,9 +39,6 @@ Stats statsOf(const std::map<uint32_t, uint32_t>& counts) {
     return s;
 }
 
-void merge(std::map<uint32_t, uint32_t>& into, const std::map<uint32_t, uint32_t>& counts) {
-    for (const auto& [us, n] : counts) into[us] += n;
-}
 
 std::string sceneName(int scene) {
     switch (scene) {
@@ -65,9 +64,21 @@ int sceneOrder(int scene) { return scene >= 0 ? scene : 1000 - scene; }
 
 void row(std::string& out, const std::string& scene, const std::string& step, const Stats& s) {
     char line[128];
-    std::snprintf(line, sizeof line, "%-12s %-6s %8llu %8u %8u\n", scene.c_str(), step.c_str(),
-                  static_cast<unsigned long long>(s.frames), s.median, s.worst);
+    std::snprintf(line, sizeof line, "%-12s %-6s %8llu %8u %8u %8lld\n", scene.c_str(), step.c_str(),
+                  static_cast<unsigned long long>(s.frames), s.median, s.worst, static_cast<long long>(s.worstAt));
     out += line;
+}
+
+}  // namespace
+
+namespace {
+
+// Adds the frames of one group to another, the worst frame's refresh with them.
+template <class Times>
+void merge(Times& into, const Times& times) {
+    if (times.counts.empty()) return;
+    if (into.counts.empty() || times.counts.rbegin()->first > into.counts.rbegin()->first) into.worstAt = times.worstAt;
+    for (const auto& [us, n] : times.counts) into.counts[us] += n;
 }
 
 }  // namespace
@@ -78,10 +89,13 @@ int64_t FrameTimes::threadNanos() {
     return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-void FrameTimes::endFrame(Group group) {
+void FrameTimes::endFrame(Group group, int64_t refresh) {
     const int64_t nanos = _pending < 0 ? 0 : _pending;
     _pending = 0;
-    ++_groups[group][static_cast<uint32_t>((nanos + 500) / 1000)];
+    const auto us = static_cast<uint32_t>((nanos + 500) / 1000);
+    Times& times = _groups[group];
+    if (times.counts.empty() || us > times.counts.rbegin()->first) times.worstAt = refresh;
+    ++times.counts[us];
     ++_frames;
 }
 
@@ -102,46 +116,46 @@ std::string FrameTimes::table() const {
         "# actions, touches, scene traversal, draw-call submission); the GL flush, screenshot read-backs\n"
         "# and the waits for the background loaders are not in it. Per scene all its frames, then per step.\n";
     char header[128];
-    std::snprintf(header, sizeof header, "%-12s %-6s %8s %8s %8s\n", "scene", "step", "frames", "median", "worst");
+    std::snprintf(header, sizeof header, "%-12s %-6s %8s %8s %8s %8s\n", "scene", "step", "frames", "median", "worst",
+                  "worst at");
     out += header;
 
-    // Scenes in order, each with its steps.
-    std::map<int, std::vector<std::pair<int, const Counts*>>> scenes;
-    for (const auto& [group, counts] : _groups) scenes[sceneOrder(group.scene)].emplace_back(group.step, &counts);
-    Counts everything;
+    // Scenes in order, each with its steps; "worst at" is the refresh of the worst frame.
+    std::map<int, std::vector<std::pair<int, const Times*>>> scenes;
+    for (const auto& [group, times] : _groups) scenes[sceneOrder(group.scene)].emplace_back(group.step, &times);
+    Times everything;
     for (const auto& [order, steps] : scenes) {
         const int scene = order < 1000 ? order : 1000 - order;
         const std::string name = sceneName(scene);
-        Counts all;
-        for (const auto& [step, counts] : steps) merge(all, *counts);
+        Times all;
+        for (const auto& [step, times] : steps) merge(all, *times);
         merge(everything, all);
         const bool stepped = steps.size() > 1 || steps.front().first != kNoStep;
-        row(out, name, stepped ? "all" : "-", statsOf(all));
+        row(out, name, stepped ? "all" : "-", statsOf(all.counts, all.worstAt));
         if (!stepped) continue;
-        for (const auto& [step, counts] : steps)
-            row(out, name, step == kNoStep ? "-" : std::to_string(step), statsOf(*counts));
+        for (const auto& [step, times] : steps)
+            row(out, name, step == kNoStep ? "-" : std::to_string(step), statsOf(times->counts, times->worstAt));
     }
-    row(out, "run", "-", statsOf(everything));
+    row(out, "run", "-", statsOf(everything.counts, everything.worstAt));
     return out;
 }
 
 std::string FrameTimes::summary() const {
-    Counts everything;
+    Times everything;
     Group worstGroup;
-    uint32_t worst = 0;
-    for (const auto& [group, counts] : _groups) {
-        merge(everything, counts);
-        if (!counts.empty() && counts.rbegin()->first >= worst) {
-            worst = counts.rbegin()->first;
+    for (const auto& [group, times] : _groups) {
+        if (!times.counts.empty() &&
+            (everything.counts.empty() || times.counts.rbegin()->first >= everything.counts.rbegin()->first))
             worstGroup = group;
-        }
+        merge(everything, times);
     }
-    const Stats s = statsOf(everything);
+    const Stats s = statsOf(everything.counts, everything.worstAt);
     std::string where = sceneName(worstGroup.scene);
     if (worstGroup.step != kNoStep) where += " step " + std::to_string(worstGroup.step);
-    char line[160];
-    std::snprintf(line, sizeof line, "%llu frames, median %u us, worst %u us (%s)",
-                  static_cast<unsigned long long>(s.frames), s.median, s.worst, s.frames ? where.c_str() : "none");
+    char line[192];
+    std::snprintf(line, sizeof line, "%llu frames, median %u us, worst %u us (%s, refresh %lld)",
+                  static_cast<unsigned long long>(s.frames), s.median, s.worst, s.frames ? where.c_str() : "none",
+                  static_cast<long long>(s.worstAt));
     return line;
 }
 

@@ -40,12 +40,14 @@ public:
 
     // Adds CPU time to the frame being measured (touches before it, the frame itself).
     void add(int64_t nanos) { _pending += nanos; }
-    // Closes the frame: its time so far goes to the group.
-    void endFrame(Group group);
+    // Closes the frame drawn at the refresh (the host's count, as its screenshots show it): its
+    // time so far goes to the group.
+    void endFrame(Group group, int64_t refresh);
 
     int64_t frames() const { return _frames; }
-    // The table: per scene its frames, median and worst in microseconds, then per step of a
-    // treatment. One row a group, scenes in game-number order, the unnumbered ones after them.
+    // The table: per scene its frames, median and worst in microseconds and the refresh of the
+    // worst, then per step of a treatment. One row a group, scenes in game-number order, the
+    // unnumbered ones after them.
     std::string table() const;
     // One line: frames, the median and the worst frame of the run and where it was.
     std::string summary() const;
@@ -72,10 +74,14 @@ private:
     // Microseconds -> frames with that time: exact medians in memory bounded by the range of
     // times, however long the run.
     using Counts = std::map<uint32_t, uint32_t>;
+    struct Times {
+        Counts counts;
+        int64_t worstAt = 0;  // the refresh of the worst frame
+    };
 
     int64_t _pending = 0;
     int64_t _frames = 0;
-    std::map<Group, Counts> _groups;
+    std::map<Group, Times> _groups;
 };
 
 // The group of the frame just drawn: the running scene's game number (or splash, loading screen,

@@ -34,6 +34,8 @@ using engine::Director;
 ScreenshotWriter s_screenshotWriter;
 bool s_started = false;
 bool s_finished = false;
+// Refreshes so far: the frame drawn by a refresh is the one a screenshot at the next shows.
+int64_t s_refreshes = 0;
 // On the virtual clock every frame waits for the background loaders and uploads a fixed count
 // of textures, so that a replay gives the same frames however the threads run.
 bool s_settled = false;
@@ -136,6 +138,7 @@ bool isStarted() { return s_started; }
 
 bool step(float dt) {
     if (s_finished) return false;
+    ++s_refreshes;
     Director* director = Director::getInstance();
     if (s_settled) settleBackgroundWork();
     // A game that asked to end gets one more frame, which takes its scene down.
@@ -144,7 +147,7 @@ bool step(float dt) {
             FrameTimes::Work work;
             director->stepFrame(dt);
         }
-        FrameTimes::instance().endFrame(frameGroupOfRunningScene());
+        FrameTimes::instance().endFrame(frameGroupOfRunningScene(), s_refreshes);
         // What the device's buffer swap does: the frame's drawing is handed to the rasterizer.
         // Without it the software driver keeps queuing every frame's draws (and their vertex
         // data) and the process grows by the frame.
