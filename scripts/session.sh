@@ -2,7 +2,8 @@
 # Plays a session script (host/scripts/first_day.txt unless told) twice in one build's host and checks
 # that both runs gave the same frames: every screenshot's name, refresh and hash must match. The
 # first run's screenshots and their contact sheet (sheet.png) land in the output folder, the
-# second run's in its replay/ folder. Exits non-zero when a run fails (a failed expectation or
+# second run's in its replay/ folder, each run's frame-time table (frame_times.txt: the main
+# thread's CPU time per frame by scene and step) next to its screenshots. Exits non-zero when a run fails (a failed expectation or
 # wait, a crash, a sanitizer finding) or the two runs differ.
 #   scripts/session.sh [build-folder] [output-folder] [WxH] [script]
 #   (defaults: build, out/session, 540x270, first_day.txt; the script is a file of host/scripts/;
@@ -34,7 +35,7 @@ for run in 1 2; do
   # Names, refreshes and hashes, without the folder that differs between the runs.
   sed -n 's#^host: screenshot .*/\([^/]*\) frame \([0-9]*\) hash \(.*\)$#\1 \2 \3#p' "$dir/log.txt" > "$dir/hashes.txt"
 done
-grep '^host: \(start\|end\|[0-9]* refreshes\|contact\)' "$out/log.txt"
+grep '^host: \(start\|end\|[0-9]* refreshes\|contact\|frame times\)' "$out/log.txt"
 if ! diff "$out/hashes.txt" "$out/replay/hashes.txt"; then
   echo "session: the two runs gave different frames" >&2
   exit 1

@@ -7,6 +7,7 @@
 #include "bridge/QXJavaBridge.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/scene/Node.h"
+#include "host/native/FrameTimes.h"
 #include "host/native/HostInspect.h"
 #include "host/native/HostLoop.h"
 
@@ -59,6 +60,12 @@ JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeBackground(JNIEnv*, jclas
 JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeForeground(JNIEnv*, jclass) { host::enterForeground(); }
 
 JNIEXPORT void JNICALL Java_qx_host_ClinicNative_nativeEchoInput(JNIEnv*, jclass) { host::echoInput(); }
+
+// Writes the frame-time table to the path; its summary line, or null when it could not be written.
+JNIEXPORT jstring JNICALL Java_qx_host_ClinicNative_nativeWriteFrameTimes(JNIEnv* env, jclass, jstring path) {
+    const std::string summary = host::writeFrameTimes(JniHelper::getString(env, path));
+    return summary.empty() ? nullptr : env->NewStringUTF(summary.c_str());
+}
 
 JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeScreenshot(JNIEnv* env, jclass, jstring path) {
     return host::screenshot(JniHelper::getString(env, path)) ? JNI_TRUE : JNI_FALSE;

@@ -23,6 +23,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/ConfigLanguageSetting.h"
+#include "host/native/FrameTimes.h"
 #include "host/native/HostInspect.h"
 
 namespace host {
@@ -33,6 +34,8 @@ using engine::Director;
 ScreenshotWriter s_screenshotWriter;
 bool s_started = false;
 bool s_finished = false;
+// Refreshes so far: the frame drawn by a refresh is the one a screenshot at the next shows.
+int64_t s_refreshes = 0;
 // On the virtual clock every frame waits for the background loaders and uploads a fixed count
 // of textures, so that a replay gives the same frames however the threads run.
 bool s_settled = false;
@@ -135,11 +138,16 @@ bool isStarted() { return s_started; }
 
 bool step(float dt) {
     if (s_finished) return false;
+    ++s_refreshes;
     Director* director = Director::getInstance();
     if (s_settled) settleBackgroundWork();
     // A game that asked to end gets one more frame, which takes its scene down.
     if (director->isAnimating() || director->isEnded()) {
-        director->stepFrame(dt);
+        {
+            FrameTimes::Work work;
+            director->stepFrame(dt);
+        }
+        FrameTimes::instance().endFrame(frameGroupOfRunningScene(), s_refreshes);
         // What the device's buffer swap does: the frame's drawing is handed to the rasterizer.
         // Without it the software driver keeps queuing every frame's draws (and their vertex
         // data) and the process grows by the frame.
@@ -157,6 +165,7 @@ bool isAnimating() { return Director::getInstance()->isAnimating(); }
 void touch(TouchPhase phase, int id, float x, float y) {
     engine::GLView* v = view();
     if (!v) return;
+    FrameTimes::Work work;  // the dispatch and the game's handlers, counted with the next frame
     switch (phase) {
         case TouchPhase::Down: v->touchBegin(id, x, y); break;
         case TouchPhase::Move: v->touchMove(id, x, y); break;
@@ -168,6 +177,7 @@ void touch(TouchPhase phase, int id, float x, float y) {
 void key(Key k) {
     engine::GLView* v = view();
     if (!v) return;
+    FrameTimes::Work work;
     if (k == Key::Back) {
         v->handleBackKey(true);
         v->handleBackKey(false);
@@ -178,10 +188,12 @@ void key(Key k) {
 }
 
 void enterBackground() {
+    FrameTimes::Work work;
     if (s_started) application()->applicationDidEnterBackground();
 }
 
 void enterForeground() {
+    FrameTimes::Work work;
     if (s_started) application()->applicationWillEnterForeground();
 }
 

@@ -34,6 +34,11 @@ TEST_F(HostEndToEnd, RunsAScriptAndExitsCleanly) {
     // Three refreshes in the background and four during the advertisement pass without frames.
     EXPECT_NE(run.output.find("host: 60 refreshes, 53 frames"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("report result 0 type 119 \"placement 1\""), std::string::npos) << run.output;
+    // Every frame drawn is in the frame-time table, written in the output folder.
+    EXPECT_NE(run.output.find("host: frame times " + (_dir / "out/frame_times.txt").string() + ": 53 frames"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(readFile(_dir / "out/frame_times.txt").find("\nrun          -            53 "), std::string::npos);
     fs::path shot = _dir / "out/shots/frame20.png";
     EXPECT_NE(run.output.find("screenshot " + shot.string()), std::string::npos) << run.output;
 

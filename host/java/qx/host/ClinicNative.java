@@ -22,6 +22,11 @@ final class ClinicNative {
     static native void nativeEchoInput();
     /** Writes the current frame as a PNG; false when it could not be written. */
     static native boolean nativeScreenshot(String path);
+    /**
+     * Writes the table of the main thread's CPU time per frame, by scene and step; its one-line
+     * summary, or null when the file could not be written.
+     */
+    static native String nativeWriteFrameTimes(String path);
 
     // ---- What scripts and the random player ask of the game (host/native/HostInspect.h) ----
 

@@ -15,7 +15,9 @@ import qx.utils.QXUtils;
  * Runs the game headless, as the device's activity does: loads libclinic.so, calls the start
  * hook, steps one frame per display refresh, plays a session script (host/scripts/README.md)
  * and a random player between frames, delivers the Java side's reports between frames, and
- * writes screenshots, each with a hash of its pixels, and a contact sheet of them.
+ * writes screenshots, each with a hash of its pixels, and a contact sheet of them. At the end it
+ * writes frame_times.txt in the output folder: the main thread's CPU time per frame by scene and
+ * step (host/native/FrameTimes.h).
  *
  * <pre>
  * java -cp CLASSES qx.host.HostMain --lib PATH/libclinic.so
@@ -147,6 +149,7 @@ public final class HostMain {
         System.out.println("host: " + refresh + " refreshes, " + stepped + " frames, " + written[0]
                 + " screenshots" + (ended ? ", ended by the game" : ""));
         if (monkey != null) System.out.println("host: monkey: " + monkey.stepsTaken() + " steps (" + monkey.summary() + ")");
+        writeFrameTimes(new File(o.out, "frame_times.txt"));
         report("end");
         if (o.sheet != null) {
             try {
@@ -188,6 +191,15 @@ public final class HostMain {
     private static long kilobytes(String statusLine) {
         String[] w = statusLine.trim().split("\\s+");
         return w.length >= 2 ? Long.parseLong(w[1]) : -1;
+    }
+
+    // The main thread's CPU time per frame, by scene and step, and a line of it in the log.
+    private static void writeFrameTimes(File file) {
+        File parent = file.getAbsoluteFile().getParentFile();
+        if (parent != null) parent.mkdirs();
+        String summary = ClinicNative.nativeWriteFrameTimes(file.getPath());
+        if (summary == null) System.err.println("host: cannot write the frame times " + file);
+        else System.out.println("host: frame times " + file + ": " + summary);
     }
 
     // Writes the frame drawn last and prints its path, the refresh and the hash of its pixels.
