@@ -24,6 +24,7 @@
 #include "foundation/AppDelegate.h"
 #include "foundation/ConfigLanguageSetting.h"
 #include "host/native/HostInspect.h"
+#include "host/native/HostMemory.h"
 
 namespace host {
 namespace {
@@ -95,6 +96,7 @@ void useAssetFolders() {
 
 bool start(int frameWidth, int frameHeight, bool virtualClock) {
     if (s_started) return true;
+    keepLargeBlocksMapped();
     if (frameWidth <= 0 || frameHeight <= 0) {
         ENGINE_LOG("refused frame size %d x %d", frameWidth, frameHeight);
         return false;
