@@ -2,10 +2,10 @@ package qx.host;
 
 import java.util.ArrayDeque;
 import java.util.Deque;
+import java.util.LinkedHashMap;
 import java.util.Locale;
+import java.util.Map;
 import java.util.Random;
-import java.util.Set;
-import java.util.TreeSet;
 import qx.utils.QXUtils;
 
 /**
@@ -64,8 +64,8 @@ final class Monkey {
     // map after the newest scene), and the end's.
     static final int MAP = 17;
     static final int QUIET_FRAMES = 30;
-    private final Set<Integer> scenesShown = new TreeSet<>();
-    private int lastNewSceneStep = 0;
+    // Scene number -> the step at which it was first shown, in that order.
+    private final Map<Integer, Integer> scenesShown = new LinkedHashMap<>();
     private boolean onMap = false;
     private boolean sentHome = false;
     private MemorySample warmUp;
@@ -98,10 +98,11 @@ final class Monkey {
     /** The warm-up and end samples and the scenes shown, for the run's last lines. */
     String[] memoryReport() {
         StringBuilder shown = new StringBuilder();
-        for (int n : scenesShown) shown.append(' ').append(n);
+        for (Map.Entry<Integer, Integer> e : scenesShown.entrySet())
+            shown.append(shown.length() == 0 ? " " : ", ").append(e.getKey()).append(" at step ").append(e.getValue());
         String where = end == null ? "" : "on the clinic map ";
         return new String[] {
-            "scenes shown:" + shown + " (the last new one at step " + lastNewSceneStep + ")",
+            "scenes shown, first at:" + shown,
             warmUp == null ? "warm-up: none (no arrival on the clinic map after the last new scene)"
                            : "warm-up, on the clinic map after step " + warmUpStep + ": " + warmUp,
             "end, " + where + "after step " + stepsTaken + ": " + (end == null ? MemorySample.now() : end),
@@ -154,8 +155,8 @@ final class Monkey {
     private void watchScenes() {
         int scene = ClinicNative.nativeSceneNumber();
         boolean settled = !ClinicNative.nativeIsSwitching();
-        if (scene >= 0 && settled && scenesShown.add(scene)) {
-            lastNewSceneStep = stepsTaken;
+        if (scene >= 0 && settled && !scenesShown.containsKey(scene)) {
+            scenesShown.put(scene, stepsTaken);
             warmUp = null;
         }
         boolean arrived = scene == MAP && settled && !onMap;
