@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The random player on one build's host: STEPS seeded random steps from a fresh installation.
 # Exits non-zero on a crash, a sanitizer finding (the asan flavour) or a soft lock (status 4,
-# with a screenshot soft_lock.png in the output folder).
+# with a screenshot soft_lock.png in the output folder). Its last lines compare memory and live engine
+# objects at the end with the warm-up (host/scripts/README.md, "The random player").
 #   scripts/monkey.sh [STEPS] [SEED] [release|asan] [output-folder] [WxH]
 #   (defaults: 2000 steps, seed 1, release, out/monkey, 320x160)
 set -euo pipefail

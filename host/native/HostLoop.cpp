@@ -25,6 +25,7 @@
 #include "foundation/ConfigLanguageSetting.h"
 #include "host/native/FrameTimes.h"
 #include "host/native/HostInspect.h"
+#include "host/native/HostMemory.h"
 
 namespace host {
 namespace {
@@ -98,6 +99,7 @@ void useAssetFolders() {
 
 bool start(int frameWidth, int frameHeight, bool virtualClock) {
     if (s_started) return true;
+    keepLargeBlocksMapped();
     if (frameWidth <= 0 || frameHeight <= 0) {
         ENGINE_LOG("refused frame size %d x %d", frameWidth, frameHeight);
         return false;

@@ -139,6 +139,26 @@ TEST_F(HostEndToEnd, TheRandomPlayerPlaysTheHomePageWithoutALock) {
     EXPECT_NE(run.output.find("host: monkey: 300 steps"), std::string::npos) << run.output;
 }
 
+TEST_F(HostEndToEnd, TheRandomPlayerComparesTheEndWithTheWarmUpOnTheClinicMap) {
+    fs::path script = write("map.txt", "wait scene 16 timeout 400\ngoto 17\nwait scene 17 timeout 900\n");
+    HostRun run = host("--quiet --size 320x180 --monkey 10 --seed 5 --script '" + script.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto line = [&](const std::string& start) {
+        const size_t at = run.output.find(start);
+        return at == std::string::npos ? std::string() : run.output.substr(at, run.output.find('\n', at) - at);
+    };
+    EXPECT_EQ(line("host: monkey: scenes shown"), "host: monkey: scenes shown, first at: 17 at step 1");
+    // The warm-up is the map's first arrival (the player plays from the map), the end a second
+    // one the host makes after the last step.
+    EXPECT_NE(line("host: monkey: warm-up, on the clinic map after step 1: peak resident "), "") << run.output;
+    EXPECT_NE(line("host: monkey: end, on the clinic map after step 10: peak resident "), "") << run.output;
+    const std::string against = line("host: monkey: end against warm-up: peak resident ");
+    ASSERT_FALSE(against.empty()) << run.output;
+    for (const char* part : {" %, resident ", " %, live engine objects "})
+        EXPECT_NE(against.find(part), std::string::npos) << part << run.output;
+    EXPECT_EQ(against.substr(against.size() - 2), " %") << run.output;
+}
+
 TEST_F(HostEndToEnd, TheContactSheetHasACaptionedCellPerScreenshot) {
     if (!testing_support::sharedGlContext()) GTEST_SKIP() << "no GL ES 2 context on this machine";
     std::string text;

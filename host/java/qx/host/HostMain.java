@@ -148,7 +148,10 @@ public final class HostMain {
         }
         System.out.println("host: " + refresh + " refreshes, " + stepped + " frames, " + written[0]
                 + " screenshots" + (ended ? ", ended by the game" : ""));
-        if (monkey != null) System.out.println("host: monkey: " + monkey.stepsTaken() + " steps (" + monkey.summary() + ")");
+        if (monkey != null) {
+            System.out.println("host: monkey: " + monkey.stepsTaken() + " steps (" + monkey.summary() + ")");
+            for (String line : monkey.memoryReport()) System.out.println("host: monkey: " + line);
+        }
         writeFrameTimes(new File(o.out, "frame_times.txt"));
         report("end");
         if (o.sheet != null) {
@@ -175,22 +178,7 @@ public final class HostMain {
 
     // Peak and present resident memory of the process, and the engine objects alive.
     static void report(String when) {
-        long peak = -1, resident = -1;
-        try {
-            for (String line : Files.readAllLines(Path.of("/proc/self/status"))) {
-                if (line.startsWith("VmHWM:")) peak = kilobytes(line);
-                if (line.startsWith("VmRSS:")) resident = kilobytes(line);
-            }
-        } catch (IOException e) {
-            // not Linux: memory stays unknown
-        }
-        System.out.println(String.format(Locale.ROOT, "host: %s: peak resident %.1f MB, resident %.1f MB, %d live engine objects",
-                when, peak / 1024.0, resident / 1024.0, ClinicNative.nativeLiveObjects()));
-    }
-
-    private static long kilobytes(String statusLine) {
-        String[] w = statusLine.trim().split("\\s+");
-        return w.length >= 2 ? Long.parseLong(w[1]) : -1;
+        System.out.println("host: " + when + ": " + MemorySample.now());
     }
 
     // The main thread's CPU time per frame, by scene and step, and a line of it in the log.

@@ -2,7 +2,9 @@ package qx.host;
 
 import java.util.ArrayDeque;
 import java.util.Deque;
+import java.util.LinkedHashMap;
 import java.util.Locale;
+import java.util.Map;
 import java.util.Random;
 import qx.utils.QXUtils;
 
@@ -14,6 +16,12 @@ import qx.utils.QXUtils;
  *
  * <p>It watches for soft locks: 20 s of game time, outside the loading screens, in which no touch
  * node took a finger.
+ *
+ * <p>It measures memory where two moments of a run compare: half a second after each arrival on
+ * the clinic map (it takes no step meanwhile), and once more after its last step, when it sends
+ * the game to the map itself. The warm-up is the first such arrival after every scene the run
+ * showed had been shown once, so first-use growth (caches filling, the driver's shaders) is
+ * behind it; the end is measured against it.
  */
 final class Monkey {
     static final double SOFT_LOCK_SECONDS = 20;
@@ -52,6 +60,19 @@ final class Monkey {
     private double gameTime = 0;
     private double lastClaimTime = 0;
     private final int[] counts = new int[10];
+    // Memory: the scenes shown so far, the warm-up sample (null until the first arrival on the
+    // map after the newest scene), and the end's.
+    static final int MAP = 17;
+    static final int QUIET_FRAMES = 30;
+    // Scene number -> the step at which it was first shown, in that order.
+    private final Map<Integer, Integer> scenesShown = new LinkedHashMap<>();
+    private boolean onMap = false;
+    private boolean sentHome = false;
+    private MemorySample warmUp;
+    private int warmUpStep;
+    private int sentHomeAt;
+    private int refresh;
+    private MemorySample end;
     private static final String[] KINDS = {
         "tap", "point", "drag", "double", "pinch", "back", "menu", "background", "advert", "report",
     };
@@ -64,7 +85,7 @@ final class Monkey {
         QXUtils.agreeToExit(false);
     }
 
-    boolean isDone() { return stepsTaken >= steps && due.isEmpty(); }
+    boolean isDone() { return stepsTaken >= steps && due.isEmpty() && end != null; }
 
     int stepsTaken() { return stepsTaken; }
 
@@ -74,9 +95,36 @@ final class Monkey {
         return s.toString();
     }
 
+    /** The warm-up and end samples and the scenes shown, for the run's last lines. */
+    String[] memoryReport() {
+        StringBuilder shown = new StringBuilder();
+        for (Map.Entry<Integer, Integer> e : scenesShown.entrySet())
+            shown.append(shown.length() == 0 ? " " : ", ").append(e.getKey()).append(" at step ").append(e.getValue());
+        String where = end == null ? "" : "on the clinic map ";
+        return new String[] {
+            "scenes shown, first at:" + shown,
+            warmUp == null ? "warm-up: none (no arrival on the clinic map after the last new scene)"
+                           : "warm-up, on the clinic map after step " + warmUpStep + ": " + warmUp,
+            "end, " + where + "after step " + stepsTaken + ": " + (end == null ? MemorySample.now() : end),
+            warmUp == null || end == null ? "end against warm-up: unknown" : "end against warm-up: " + end.against(warmUp),
+        };
+    }
+
     /** Before the refresh's frame: what is due now, and the next step once nothing is. */
     void run(int refresh) {
+        this.refresh = refresh;
         if (due.isEmpty() && stepsTaken < steps) plan(refresh);
+        if (due.isEmpty() && stepsTaken >= steps && end == null) {
+            // The end is measured where the warm-up was: on arrival at the map. A game that does
+            // not get there in a soft lock's time is measured where it is.
+            if (!sentHome && !ClinicNative.nativeIsSwitching()) {
+                sentHome = true;
+                sentHomeAt = refresh;
+                if (!ClinicNative.nativeGotoScene(MAP)) end = MemorySample.now();
+            } else if (sentHome && refresh - sentHomeAt > SOFT_LOCK_SECONDS * 60) {
+                end = MemorySample.now();
+            }
+        }
         while (!due.isEmpty() && due.peekFirst().refresh <= refresh) due.pollFirst().action.run();
     }
 
@@ -92,6 +140,7 @@ final class Monkey {
             lastClaimTime += dt;
         }
         gameTime += dt;
+        watchScenes();
         if (gameTime - lastClaimTime >= SOFT_LOCK_SECONDS)
             throw new SoftLock(String.format(Locale.ROOT,
                     "soft lock: no touch node took a touch in %.0f s of game time (scene %d, %d touch nodes on show, step %d)",
@@ -100,6 +149,31 @@ final class Monkey {
     }
 
     private void at(int refresh, Runnable action) { due.addLast(new Due(refresh, action)); }
+
+    // After a frame: notes a scene shown for the first time, and on arrival at the map queues
+    // the quiet frames and the sample after them.
+    private void watchScenes() {
+        int scene = ClinicNative.nativeSceneNumber();
+        boolean settled = !ClinicNative.nativeIsSwitching();
+        if (scene >= 0 && settled && !scenesShown.containsKey(scene)) {
+            scenesShown.put(scene, stepsTaken);
+            warmUp = null;
+        }
+        boolean arrived = scene == MAP && settled && !onMap;
+        onMap = scene == MAP && settled;
+        if (!arrived) return;
+        int last = due.isEmpty() ? 0 : due.peekLast().refresh;
+        boolean finalArrival = sentHome;
+        at(Math.max(last, refresh) + QUIET_FRAMES, () -> {
+            MemorySample sample = MemorySample.now();
+            if (finalArrival) {
+                end = sample;
+            } else if (onMap && warmUp == null) {
+                warmUp = sample;
+                warmUpStep = stepsTaken;
+            }
+        });
+    }
 
     private void plan(int r) {
         ++stepsTaken;

@@ -1,0 +1,10 @@
+#include "host/native/HostMemory.h"
+
+#include <malloc.h>
+
+namespace host {
+
+// Setting the threshold also stops glibc from moving it.
+void keepLargeBlocksMapped() { mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes); }
+
+}  // namespace host
