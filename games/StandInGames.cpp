@@ -14,9 +14,7 @@ PLoader standIn() {
 }
 
 PLoader s_P002_2 = standIn<GameNumberP002_2>();
-PLoader s_P003_2 = standIn<GameNumberP003_2>();
 PLoader s_P005_2 = standIn<GameNumberP005_2>();
 PLoader s_P006_1 = standIn<GameNumberP006_1>();
-PLoader s_P006_2 = standIn<GameNumberP006_2>();
 
 }  // namespace
