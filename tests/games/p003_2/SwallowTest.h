@@ -169,10 +169,16 @@ protected:
         finger.down(centreOf(game->_clamp->getChildByName("clip_arm")));
         stepFrames(8);
     }
+    // Brings the clamp's jaws onto a world point. The game tests the jaws where they are before
+    // each move, so one more small move follows there.
+    static void reach(Finger& finger, Node* jaws, const Vec2& target, int steps = 6) {
+        finger.bringOnto(jaws, target, steps);
+        finger.moveTo(finger.at() + Vec2(1, 0), 1);
+    }
     // Carries object j into the bin with the finger held.
     void dropItem(Finger& finger, int j) {
-        finger.bringOnto(probe(), centreOf(game->item(j)));
-        finger.bringOnto(probe(), centreOf(dropZone()), 8);
+        reach(finger, probe(), centreOf(game->item(j)));
+        reach(finger, probe(), centreOf(dropZone()), 8);
     }
     void dropAll(Finger& finger) {
         for (int j = 0; j < 4; ++j) {

@@ -105,6 +105,7 @@ TEST_F(ParrotTest, TheButtonEndsTheSearchWithinFiftyPointsOnly) {
         // The window d points right of the marker; a drag step tells the game.
         const Vec2 gap = worldPositionOf(game->_xrayTips) + Vec2(d, 0) - worldPositionOf(game->_xrayMask);
         game->_xrayMachine->setPosition(game->_xrayMachine->getPosition() + gap);
+        stepFrames(1);  // the inside picture follows the animal again
         EventAt at(worldPositionOf(game->_xrayMask));
         game->onBaryWillMoveTo(game->_xrayMachine, &at.event);
         game->onMaskTouchEnded(node("xRayBtn"), &at.event);
@@ -163,7 +164,7 @@ TEST_F(ParrotTest, ReleasedEarlyTheClampGoesBackHoldingWhatItHolds) {
     grabClamp(finger);
     dropItem(finger, 0);
     stepSeconds(0.9f);
-    finger.bringOnto(probe(), centreOf(game->item(1)));
+    reach(finger, probe(), centreOf(game->item(1)));
     ASSERT_TRUE(game->_holding);
     finger.up();
     stepSeconds(0.6f);
@@ -181,17 +182,19 @@ TEST_F(ParrotTest, TheLidStaysOpenWhileObjectsFlyAndClosesAfterTheLastLanding) {
     Finger finger;
     grabClamp(finger);
     EXPECT_FALSE(game->lidOpen());
-    finger.bringOnto(probe(), centreOf(game->item(0)));
+    reach(finger, probe(), centreOf(game->item(0)));
     EXPECT_TRUE(game->lidOpen()) << "opened by the pick";
-    finger.bringOnto(probe(), centreOf(dropZone()), 8);
+    reach(finger, probe(), centreOf(dropZone()), 8);
     ASSERT_EQ(game->_heldItems.size(), 1u);
-    stepSeconds(0.75f);
-    EXPECT_TRUE(game->lidOpen());
-    stepSeconds(0.3f);  // landed 0.8 s after the drop; 0.3 s later the lid closes
-    EXPECT_TRUE(game->_heldItems.empty());
-    EXPECT_TRUE(game->lidOpen());
-    stepSeconds(0.15f);
-    EXPECT_FALSE(game->lidOpen());
+    // Frame by frame: open while the object flies, closed 0.3 s (18 frames) after it lands.
+    int landedAt = -1, closedAt = -1;
+    for (int f = 0; f < 90 && closedAt < 0; ++f) {
+        stepFrames(1);
+        if (landedAt < 0 && game->_heldItems.empty()) landedAt = f;
+        if (!game->lidOpen()) closedAt = f;
+    }
+    ASSERT_GE(landedAt, 30) << "the flight takes 0.8 s";
+    EXPECT_NEAR(closedAt - landedAt, 18, 1);
 }
 
 TEST_F(ParrotTest, ThrownOrHeldObjectsAreNeverPickedAgain) {
@@ -202,11 +205,11 @@ TEST_F(ParrotTest, ThrownOrHeldObjectsAreNeverPickedAgain) {
     dropItem(finger, 0);
     stepSeconds(0.9f);
     // Over the bin, where the first lies: nothing is picked.
-    finger.bringOnto(probe(), centreOf(dropZone()) + Vec2(0, 40), 4);
+    reach(finger, probe(), centreOf(dropZone()) + Vec2(0, 40), 4);
     EXPECT_FALSE(game->_holding);
     // Across the second and on over the third: only the second is held.
-    finger.bringOnto(probe(), centreOf(game->item(1)));
-    finger.bringOnto(probe(), centreOf(game->item(2)));
+    reach(finger, probe(), centreOf(game->item(1)));
+    reach(finger, probe(), centreOf(game->item(2)));
     EXPECT_EQ(game->_heldItems.size(), 1u);
     EXPECT_EQ(game->_heldItems.back(), game->item(1));
     EXPECT_EQ(game->_droppedCount, 1);
@@ -244,9 +247,12 @@ TEST_F(ParrotTest, APillTouchingTheMouthsEdgeIsEaten) {
         choosePill(2);
         QXSprite* pill = game->_smallPills[1];
         Node* mouth = node("mouthParts");
-        const engine::Rect p = GameUtils::getCollideRectInNode(pill, nullptr);
-        const engine::Rect m = GameUtils::getCollideRectInNode(mouth, nullptr);
-        const Vec2 shift(m.getMinX() - gap - p.getMaxX(), m.getMidY() - p.getMidY());
+        // Both rectangles as the game compares them, in the mouth's parent space.
+        Node* space = mouth->getParent();
+        const engine::Rect p = GameUtils::getCollideRectInNode(pill, space);
+        const engine::Rect m = GameUtils::getCollideRectInNode(mouth, space);
+        const Vec2 shift = space->convertToWorldSpace(Vec2(m.getMinX() - gap - p.getMaxX(), m.getMidY() - p.getMidY())) -
+                           space->convertToWorldSpace(Vec2::ZERO);
         pill->setPosition(pill->getParent()->convertToNodeSpace(worldPositionOf(pill) + shift));
         EventAt at(worldPositionOf(pill));
         game->onHelloMedicieTouchEnded(pill, &at.event);
@@ -338,7 +344,8 @@ TEST_F(ParrotTest, TheDoorSwitchesTheWallsByTheSideTheHeroComesFrom) {
         EXPECT_EQ(pairs(), c.walls);
         if (c.z > 0) EXPECT_EQ(game->_doorOverlay->getLocalZOrder(), c.z);
         // Five frames on the same side started one fade.
-        EXPECT_LE(game->_doorOverlay->getNumberOfRunningActions(), 1u);
+        EXPECT_EQ(game->_doorOverlay->getNumberOfRunningActions(), 1u);
+        stepFrames(12);
     }
     stepSeconds(0.3f);
     EXPECT_EQ(game->_doorOverlay->getOpacity(), game->_doorOverlay->getSavedOpacity());
