@@ -324,6 +324,9 @@ TEST_F(ParrotTest, TheDoorSwitchesTheWallsByTheSideTheHeroComesFrom) {
         return std::vector<bool>{game->wallBody(0)->IsEnabled(), game->wallBody(1)->IsEnabled(),
                                  game->wallBody(2)->IsEnabled(), game->wallBody(3)->IsEnabled()};
     };
+    int wallParts = 0;
+    for (b2Fixture* f = game->_box2d->getBodyGround()->GetFixtureList(); f; f = f->GetNext()) ++wallParts;
+    EXPECT_EQ(wallParts, 6) << "the stomach's wall from the shape list";
     EXPECT_EQ(pairs(), (std::vector<bool>{false, false, true, true})) << "until the hero first passes from above";
     game->_doorLogicOn = true;
     const Vec2 door = worldPositionOf(game->_doorNode);
