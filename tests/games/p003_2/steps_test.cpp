@@ -193,6 +193,7 @@ TEST_F(ParrotTest, TheLidStaysOpenWhileObjectsFlyAndClosesAfterTheLastLanding) {
         if (landedAt < 0 && game->_heldItems.empty()) landedAt = f;
         if (!game->lidOpen()) closedAt = f;
     }
+    finger.up();
     ASSERT_GE(landedAt, 30) << "the flight takes 0.8 s";
     EXPECT_NEAR(closedAt - landedAt, 18, 1);
 }
@@ -213,6 +214,7 @@ TEST_F(ParrotTest, ThrownOrHeldObjectsAreNeverPickedAgain) {
     EXPECT_EQ(game->_heldItems.size(), 1u);
     EXPECT_EQ(game->_heldItems.back(), game->item(1));
     EXPECT_EQ(game->_droppedCount, 1);
+    finger.up();
 }
 
 TEST_F(ParrotTest, AnItemDraggedOutMakesNoChoice) {
