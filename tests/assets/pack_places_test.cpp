@@ -185,7 +185,7 @@ TEST_F(PackPlacesTest, TheShapeListHoldsTheBoxBody) {
     ASSERT_EQ(fixtures.size(), 1u);
     const ValueMap& fixture = fixtures[0].asValueMap();
     EXPECT_EQ(fixture.at("fixture_type").asString(), "POLYGON");
-    EXPECT_EQ(fixture.at("polygons").asValueVector().size(), 3u);
+    EXPECT_EQ(fixture.at("polygons").asValueVector().size(), 6u);
 }
 
 TEST_F(PackPlacesTest, TheHueProgramBuildsFromItsFiles) {

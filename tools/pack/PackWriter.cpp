@@ -661,7 +661,8 @@ private:
                        "</real>\n          <key>filter_categoryBits</key><integer>1</integer>\n"
                        "          <key>filter_groupIndex</key><integer>0</integer>\n"
                        "          <key>filter_maskBits</key><integer>65535</integer>\n"
-                       "          <key>isSensor</key><false/>\n          <key>fixture_type</key><string>" +
+                       "          <key>isSensor</key><false/>\n          <key>userdataCbValue</key><string></string>\n"
+                       "          <key>fixture_type</key><string>" +
                        type + "</string>\n";
             };
             xml += "    <key>" + xmlText(body.name) + "</key>\n    <dict>\n      <key>anchorpoint</key>" +
