@@ -6,9 +6,9 @@
 # screenshot of each screen, a contact sheet of them all (sheet.png) and the table of the main
 # thread's CPU time per frame by scene and step (frame_times.txt) to out/session/; it plays
 # the session a second time (out/session/replay/) and fails unless both gave the same frames. It
-# plays the all-games session (host/scripts/all_games.txt: every built treatment once, from the
-# map's mission card through its story to the hearts) twice in the same way, into out/all_games/.
-# Treatment games that are not built yet are stand-ins. Then it renders every layout of
+# plays the all-games session (host/scripts/all_games.txt: all twelve treatments over four days,
+# each from the map's mission card through its story to the hearts) twice in the same way, into
+# out/all_games/. Then it renders every layout of
 # the asset pack (one picture per layout in out/pack/), and the sample layouts (both formats) and
 # the sample skeleton to PNGs. A folder of real art named by CLINIC_REAL_ART_DIR stands in front of
 # the generated pack, for the host and for the pack pictures.

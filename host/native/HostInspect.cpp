@@ -22,7 +22,6 @@
 #include "host/native/HostLoop.h"
 #include "screens/MissionManager.h"
 #include "screens/PBase.h"
-#include "screens/StandInScene.h"
 #include "toolkit/QXLayerJson.h"
 #include "toolkit/QXLayerJsonPreload.h"
 
@@ -105,7 +104,6 @@ int currentSceneNumber() {
     if (!scene) return -1;
     for (Node* child : scene->getChildren()) {
         if (auto* screen = dynamic_cast<PBase*>(child)) return screen->getGameNumber();
-        if (auto* standIn = dynamic_cast<StandInScene*>(child)) return standIn->getGameNumber();
     }
     return -1;
 }

@@ -57,7 +57,7 @@ TEST_F(HostEndToEnd, ScriptErrorsNameTheFileAndLine) {
     }
     // An error inside an included fragment names the fragment.
     fs::create_directories(_dir / "games");
-    write("games/P001_1.txt", "wait scene 1\ntap standIn extra\n");
+    write("games/P001_1.txt", "wait scene 1\ntap layer_tool extra\n");
     fs::path script = write("session.txt", "include games/P001_1.txt\n");
     HostRun run = host("--quiet --script '" + script.string() + "'");
     EXPECT_EQ(run.status, 2) << run.output;

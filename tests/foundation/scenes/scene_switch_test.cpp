@@ -19,7 +19,6 @@
 #include "screens/P050.h"
 #include "screens/P051.h"
 #include "screens/PBase.h"
-#include "screens/StandInScene.h"
 #include "support/LogCapture.h"
 #include "toolkit/QXLayerJson.h"
 #include "toolkit/QXSkeletonAnimation.h"
@@ -106,8 +105,7 @@ TEST_F(SceneRegistryTest, EveryGameNumberTheSwitchIsAskedForIsRegisteredInTheLib
 
 // What the switch relies on in each treatment's record: its resource loader reads that game's own
 // layout in the background (its pictures are cached once the complete event comes), and its
-// factory builds a scene of that number that keeps the switch's data pointer. A number still
-// served by a stand-in must answer the same way.
+// factory builds a scene of that number that keeps the switch's data pointer.
 TEST_F(SceneRegistryTest, EachTreatmentRecordPreloadsItsOwnLayoutAndBuildsASceneOfItsNumber) {
     QXUtils::setAdsDisabled(true);  // a game asks for its banner, which needs a started bridge
     runEmptyScene();
@@ -140,15 +138,10 @@ TEST_F(SceneRegistryTest, EachTreatmentRecordPreloadsItsOwnLayoutAndBuildsAScene
         int data = 0;
         engine::Node* scene = loader->getCreateSceneSelector()(&data);
         ASSERT_NE(scene, nullptr);
-        if (auto* game = dynamic_cast<PBase*>(scene)) {
-            EXPECT_EQ(game->getGameNumber(), number);
-            EXPECT_EQ(game->getSceneData(), &data);
-        } else {
-            auto* standIn = dynamic_cast<StandInScene*>(scene);
-            ASSERT_NE(standIn, nullptr) << "neither a game nor a stand-in";
-            EXPECT_EQ(standIn->getGameNumber(), number);
-            EXPECT_EQ(standIn->_sceneData, &data);
-        }
+        auto* game = dynamic_cast<PBase*>(scene);
+        ASSERT_NE(game, nullptr) << "not a game scene";
+        EXPECT_EQ(game->getGameNumber(), number);
+        EXPECT_EQ(game->getSceneData(), &data);
         stepFrames(1);  // the unshown scene goes with the frame's release pool
     }
 }
