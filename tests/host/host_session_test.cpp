@@ -122,6 +122,34 @@ TEST_F(HostEndToEnd, TwoRunsOfAScriptHashAlike) {
     EXPECT_NE(a[1], a[2]) << "the home page moves between the two shots";
 }
 
+// A finger event ends its refresh's commands: the next line reads the screen only after a frame
+// has taken the touch (a tool moved by it and whatever follows the tool have settled). Lines with
+// a frame number keep theirs.
+TEST_F(HostEndToEnd, TheCommandAfterATouchStartsAtTheNextRefresh) {
+    fs::path script = write("touches.txt",
+                            "wait 5\n"
+                            "screenshot a\n"
+                            "touch down 0 10 10\n"
+                            "screenshot b\n"
+                            "touch move 0 12 12\n"
+                            "touch up 0 12 12\n"
+                            "screenshot c\n"
+                            "frame 30 touch down 0 10 10\n"
+                            "frame 30 touch up 0 10 10\n"
+                            "frame 30 screenshot d\n"
+                            "screenshot e\n");
+    HostRun run = host("--quiet --size 320x180 --script '" + script.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<int> frames;
+    static const std::regex line("host: screenshot \\S+ frame ([0-9]+) hash");
+    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), line); it != std::sregex_iterator(); ++it)
+        frames.push_back(std::stoi((*it)[1]));
+    ASSERT_EQ(frames.size(), 5u) << run.output;
+    const int a = frames[0];
+    // b waits for the down's frame; the move shares b's refresh; the up comes a refresh later.
+    EXPECT_EQ(frames, (std::vector<int>{a, a + 1, a + 3, 30, 31})) << run.output;
+}
+
 TEST_F(HostEndToEnd, TheRandomPlayerReportsASceneThatRefusesEveryTouch) {
     // Scene 90 is the host's planted soft lock: its one touch node takes no finger.
     fs::path script = write("lock.txt", "wait scene 16 timeout 400\ngoto 90\nwait 120\n");
