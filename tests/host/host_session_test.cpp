@@ -48,6 +48,7 @@ TEST_F(HostEndToEnd, ScriptErrorsNameTheFileAndLine) {
         {"set patients\n", "bad.txt line 1: expected \"set patients N...\" (one or more games)"},
         {"set patients 1 13\n", "bad.txt line 1: no treatment game 13 (1-12)"},
         {"set patients 3 1 4\n", "bad.txt line 1: two games of animal 2 (games 3 and 4)"},
+        {"set patients 1 3 5 7 9\n", "bad.txt line 1: at most 4 patients a day, not 5"},
     };
     for (const Case& c : cases) {
         fs::path script = write("bad.txt", c.script);
