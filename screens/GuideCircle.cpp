@@ -55,7 +55,12 @@ bool GuideCircle::init(QXLayerJson* layout) {
     if (!layout || !Node::init()) return false;
     _sceneLayout = layout;
     engine::Director* director = engine::Director::getInstance();
-    const Vec2 origin = layout->convertToNodeSpace(director->getVisibleOrigin());
+    // The spotlight is placed beside the layout, in the scene that holds it, and that scene may
+    // hold the layout off its origin (a screen wider than the design centres it): the visible
+    // origin is taken in the scene's space, or the veil and the blocker would leave a strip of the
+    // screen uncovered, and taps there would reach the map.
+    const Node* space = layout->getParent() ? layout->getParent() : static_cast<const Node*>(layout);
+    const Vec2 origin = space->convertToNodeSpace(director->getVisibleOrigin());
     const engine::Size size = director->getVisibleSize();
 
     _maskLayer = fullScreenLayer(origin, size);

@@ -14,6 +14,9 @@
 // The veil is a render texture redrawn every frame: cleared to the veil colour, then the mask
 // picture drawn into it with a blend that erases where the mask is opaque.
 //
+// The spotlight goes into the scene that holds the layout given to create (beside the layout, over
+// it); it covers that scene's visible area.
+//
 // Main thread only.
 #include <functional>
 

@@ -2,9 +2,10 @@
 # The main job: builds the library, the Java host, the tools and the generated asset pack, then
 # plays the first day of a fresh installation headless in the Java host as a 2160 x 1080 phone
 # would (host/scripts/first_day.txt: the splash, the home page, the clinic map, the day's
-# patients through their treatments, background and foreground, an advertisement), writing a
-# screenshot of each screen, a contact sheet of them all (sheet.png) and the table of the main
-# thread's CPU time per frame by scene and step (frame_times.txt) to out/session/; it plays
+# patients through their treatments, the next day and one gift bought, background and
+# foreground, an advertisement), writing a screenshot of each screen, a contact sheet of them all
+# (sheet.png) and the table of the main thread's CPU time per frame by scene and step
+# (frame_times.txt) to out/session/; it plays
 # the session a second time (out/session/replay/) and fails unless both gave the same frames. It
 # plays the all-games session (host/scripts/all_games.txt: all twelve treatments over four days,
 # each from the map's mission card through its story to the hearts) twice in the same way, into

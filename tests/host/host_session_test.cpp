@@ -48,6 +48,7 @@ TEST_F(HostEndToEnd, ScriptErrorsNameTheFileAndLine) {
         {"set patients\n", "bad.txt line 1: expected \"set patients N...\" (one or more games)"},
         {"set patients 1 13\n", "bad.txt line 1: no treatment game 13 (1-12)"},
         {"set patients 3 1 4\n", "bad.txt line 1: two games of animal 2 (games 3 and 4)"},
+        {"set patients 1 3 5 7 9\n", "bad.txt line 1: at most 4 patients a day, not 5"},
     };
     for (const Case& c : cases) {
         fs::path script = write("bad.txt", c.script);
@@ -120,6 +121,34 @@ TEST_F(HostEndToEnd, TwoRunsOfAScriptHashAlike) {
     ASSERT_EQ(a.size(), 3u) << first.output;
     EXPECT_EQ(a, b) << first.output << second.output;
     EXPECT_NE(a[1], a[2]) << "the home page moves between the two shots";
+}
+
+// A finger event ends its refresh's commands: the next line reads the screen only after a frame
+// has taken the touch (a tool moved by it and whatever follows the tool have settled). Lines with
+// a frame number keep theirs.
+TEST_F(HostEndToEnd, TheCommandAfterATouchStartsAtTheNextRefresh) {
+    fs::path script = write("touches.txt",
+                            "wait 5\n"
+                            "screenshot a\n"
+                            "touch down 0 10 10\n"
+                            "screenshot b\n"
+                            "touch move 0 12 12\n"
+                            "touch up 0 12 12\n"
+                            "screenshot c\n"
+                            "frame 30 touch down 0 10 10\n"
+                            "frame 30 touch up 0 10 10\n"
+                            "frame 30 screenshot d\n"
+                            "screenshot e\n");
+    HostRun run = host("--quiet --size 320x180 --script '" + script.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<int> frames;
+    static const std::regex line("host: screenshot \\S+ frame ([0-9]+) hash");
+    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), line); it != std::sregex_iterator(); ++it)
+        frames.push_back(std::stoi((*it)[1]));
+    ASSERT_EQ(frames.size(), 5u) << run.output;
+    const int a = frames[0];
+    // b waits for the down's frame; the move shares b's refresh; the up comes a refresh later.
+    EXPECT_EQ(frames, (std::vector<int>{a, a + 1, a + 3, 30, 31})) << run.output;
 }
 
 TEST_F(HostEndToEnd, TheRandomPlayerReportsASceneThatRefusesEveryTouch) {

@@ -106,4 +106,28 @@ TEST_F(GuideCircleTest, TheVeilDarkensTheScreenAndItsHoleShowsTheScreenBeneath) 
     EXPECT_GT(readFrame().at(10, 10).r, 250);
 }
 
+// A scene centres its layout on a screen wider than the design, so the layout lies off the
+// scene's origin: the veil and the blocker still cover the whole screen.
+TEST_F(GuideCircleTest, OverALayoutOffTheScenesOriginTheVeilAndTheBlockerCoverTheScreen) {
+    guide->removeFromParent();
+    layout->setPosition(Vec2(60, 0));
+    guide = GuideCircle::create(layout);
+    ASSERT_NE(guide, nullptr);
+    guide->setMaskEndPos(kHole);
+    engineScene->addChild(guide, 10);
+    ASSERT_TRUE(guide->beginTeach());
+    stepSeconds(1.2f);
+    const testing_support::PixelBuffer frame = readFrame();
+    for (const Vec2& p : {Vec2(10, 150), Vec2(390, 150), Vec2(395, 20)}) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_NEAR(frame.at(p.x, p.y).r, 51, 3);
+    }
+    EXPECT_GT(frame.at(kHole.x, kHole.y).r, 240);
+    // A tap at the right edge closes the spotlight and reaches nothing beneath.
+    tapAt(Vec2(390, 150));
+    stepSeconds(GuideCircle::kOpenSeconds + 0.1f);
+    EXPECT_FALSE(guide->isVisible());
+    EXPECT_EQ(belowTaps, 0);
+}
+
 }  // namespace

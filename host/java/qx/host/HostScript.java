@@ -193,9 +193,17 @@ final class HostScript {
         return new Command(file, line, text, atFrame, op, a, rest);
     }
 
-    /** "set patients N...": GameNumbers 1-12, at most one per animal (animal a has 2a-1 and 2a). */
+    /** A day has at most four patients: the mission card shows four, and the day's hearts count four treatments. */
+    private static final int MAX_PATIENTS = 4;
+
+    /**
+     * "set patients N...": GameNumbers 1-12, at most one per animal (animal a has 2a-1 and 2a), at
+     * most four: a fifth would earn no hearts, and the day would never close.
+     */
     private static void parsePatients(String[] a, String where) throws ParseException {
         if (a.length < 2) throw new ParseException(where + "expected \"set patients N...\" (one or more games)");
+        if (a.length - 1 > MAX_PATIENTS)
+            throw new ParseException(where + "at most " + MAX_PATIENTS + " patients a day, not " + (a.length - 1));
         boolean[] animal = new boolean[7];
         for (int i = 1; i < a.length; i++) {
             int game = number(a[i], where);

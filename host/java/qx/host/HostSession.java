@@ -27,6 +27,9 @@ final class HostSession {
     private float[] to;
     // Where the finger that "press" put down is; null while it is up.
     private float[] held;
+    // The refresh of the latest finger event, and the refresh being played.
+    private int touchedAt = -1;
+    private int now = -1;
 
     /** Where screenshots go and how they are recorded (HostMain). */
     interface Shots {
@@ -44,9 +47,15 @@ final class HostSession {
 
     /** Runs what is due at this refresh. */
     void run(int refresh) throws Failure {
+        now = refresh;
         while (!isDone()) {
             HostScript.Command c = commands.get(next);
             if (c.atFrame > refresh) return;
+            // A finger event is the last thing a refresh plays: what the game does with it (a held
+            // tool moved, and whatever rides on it until the frame puts it back) settles in the
+            // frame, so the next command reads the screen as that frame shows it. Lines with a
+            // frame number keep the refresh they name.
+            if (began < 0 && touchedAt == refresh && c.atFrame < 0) return;
             if (began < 0) {
                 began = refresh;
                 step = 0;
@@ -63,7 +72,7 @@ final class HostSession {
         switch (c.op) {
             case "touch": {
                 int phase = List.of("down", "move", "up", "cancel").indexOf(a[0]);
-                ClinicNative.nativeTouch(phase, Integer.parseInt(a[1]), Float.parseFloat(a[2]), Float.parseFloat(a[3]));
+                finger(phase, Integer.parseInt(a[1]), Float.parseFloat(a[2]), Float.parseFloat(a[3]));
                 return true;
             }
             case "key":
@@ -105,7 +114,7 @@ final class HostSession {
                 return drag(c);
             case "press":
                 held = centreOf(a[0]);
-                ClinicNative.nativeTouch(0, 0, held[0], held[1]);
+                finger(0, 0, held[0], held[1]);
                 return true;
             case "aim":
                 return aim(c);
@@ -113,7 +122,7 @@ final class HostSession {
                 return sweep(c);
             case "release":
                 if (held == null) throw new Failure("release without a press");
-                ClinicNative.nativeTouch(2, 0, held[0], held[1]);
+                finger(2, 0, held[0], held[1]);
                 held = null;
                 return true;
             case "expect":
@@ -122,6 +131,11 @@ final class HostSession {
             default:
                 throw new Failure("unknown command " + c.op);
         }
+    }
+
+    private void finger(int phase, int id, float x, float y) {
+        ClinicNative.nativeTouch(phase, id, x, y);
+        touchedAt = now;
     }
 
     private boolean waitFor(HostScript.Command c, int refresh) throws Failure {
@@ -151,11 +165,11 @@ final class HostSession {
     private boolean tap(HostScript.Command c) throws Failure {
         if (step == 0) {
             from = centreOf(c.args[0]);
-            ClinicNative.nativeTouch(0, 0, from[0], from[1]);
+            finger(0, 0, from[0], from[1]);
             ++step;
             return false;
         }
-        ClinicNative.nativeTouch(2, 0, from[0], from[1]);
+        finger(2, 0, from[0], from[1]);
         return true;
     }
 
@@ -167,12 +181,12 @@ final class HostSession {
             from = centreOf(a[0]);
             boolean toPoint = a.length >= 4 && !a[3].equals("steps");
             to = toPoint ? new float[] {Float.parseFloat(a[2]), Float.parseFloat(a[3])} : centreOf(a[2]);
-            ClinicNative.nativeTouch(0, 0, from[0], from[1]);
+            finger(0, 0, from[0], from[1]);
         } else if (step <= steps) {
             float t = (float) step / steps;
-            ClinicNative.nativeTouch(1, 0, from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t);
+            finger(1, 0, from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t);
         } else {
-            ClinicNative.nativeTouch(2, 0, to[0], to[1]);
+            finger(2, 0, to[0], to[1]);
             return true;
         }
         ++step;
@@ -197,7 +211,7 @@ final class HostSession {
         ++step;
         float t = (float) step / steps;
         held = new float[] {from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t};
-        ClinicNative.nativeTouch(1, 0, held[0], held[1]);
+        finger(1, 0, held[0], held[1]);
         return step >= steps;
     }
 
@@ -219,7 +233,7 @@ final class HostSession {
         if (row % 2 == 1) k = steps - 1 - k;
         float x = to[0] + to[2] * (k + 0.5f) / steps, y = to[1] + to[3] * (row + 0.5f) / rows;
         held = new float[] {x + from[0], y + from[1]};
-        ClinicNative.nativeTouch(1, 0, held[0], held[1]);
+        finger(1, 0, held[0], held[1]);
         ++step;
         return step >= rows * steps;
     }
