@@ -46,15 +46,34 @@ bool answersTo(const Node* node, std::string_view name) {
     return layout && !layout->getJsonFileName().empty() && stemOf(layout->getJsonFileName()) == name;
 }
 
-Node* nearestBelow(Node* root, std::string_view name) {
+// Where a name is found more than once (a layout holding the same pieces in several
+// arrangements, one of them shown), the search goes on through the later matches: the first
+// full match that is shown wins, else the first full match.
+struct PathSearch {
+    Node* first = nullptr;
+    Node* firstShown = nullptr;
+    int deepest = 0;
+};
+
+void searchBelow(Node* root, std::string_view rest, int depth, PathSearch& search) {
+    const size_t slash = rest.find('/');
+    const std::string_view name = rest.substr(0, slash);
+    const std::string_view tail = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     std::deque<Node*> queue(root->getChildren().begin(), root->getChildren().end());
-    while (!queue.empty()) {
+    while (!queue.empty() && !search.firstShown) {
         Node* node = queue.front();
         queue.pop_front();
-        if (answersTo(node, name)) return node;
+        if (answersTo(node, name)) {
+            search.deepest = std::max(search.deepest, depth + 1);
+            if (!tail.empty()) {
+                searchBelow(node, tail, depth + 1, search);
+            } else {
+                if (!search.first) search.first = node;
+                if (isShown(node)) search.firstShown = node;
+            }
+        }
         queue.insert(queue.end(), node->getChildren().begin(), node->getChildren().end());
     }
-    return nullptr;
 }
 
 std::set<std::string>& soundsPlayed() {
@@ -66,15 +85,12 @@ std::set<std::string>& soundsPlayed() {
 
 Node* findNode(const std::string& path, int* foundNames) {
     if (foundNames) *foundNames = 0;
-    Node* node = Director::getInstance()->getRunningScene();
-    std::string_view rest = path;
-    while (node && !rest.empty()) {
-        const size_t slash = rest.find('/');
-        node = nearestBelow(node, rest.substr(0, slash));
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (node && foundNames) ++*foundNames;
-    }
-    return node;
+    Node* scene = Director::getInstance()->getRunningScene();
+    if (!scene || path.empty()) return scene;
+    PathSearch search;
+    searchBelow(scene, path, 0, search);
+    if (foundNames) *foundNames = search.deepest;
+    return search.firstShown ? search.firstShown : search.first;
 }
 
 bool isShown(const Node* node) {
