@@ -26,21 +26,26 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # options (tests/CMakeLists.txt).
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
 
+# The first-day session and the all-games session, each twice with equal frames
+# (scripts/session.sh), side by side: each run is one process on its own virtual clock.
+sessions() {  # build folder, flavour
+  echo "== first-day and all-games sessions ($2)"
+  bash scripts/session.sh "$1" "out/ci/session-$2" &
+  local first=$!
+  local status=0
+  bash scripts/session.sh "$1" "out/ci/all-games-$2" 540x270 all_games.txt || status=$?
+  wait "$first" || status=$?
+  return "$status"
+}
+
 run_suite release
-# The first-day session and the all-games session, each twice with equal frames (scripts/session.sh).
-echo "== session (release)"
-bash scripts/session.sh build out/ci/session-release
-echo "== all-games session (release)"
-bash scripts/session.sh build out/ci/all-games-release 540x270 all_games.txt
+sessions build release
 # Mesa's software rasterizer starts a thread per core and keeps them to the end. The test frames
 # are small, and under the sanitizers they draw faster on the calling thread (and the sanitizers
 # have only our own threads to watch).
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 run_suite asan
-echo "== session (asan)"
-bash scripts/session.sh build-asan out/ci/session-asan
-echo "== all-games session (asan)"
-bash scripts/session.sh build-asan out/ci/all-games-asan 540x270 all_games.txt
+sessions build-asan asan
 echo "== random player, 2000 steps (asan)"
 bash scripts/monkey.sh 2000 1 asan out/ci/monkey-asan
 run_suite tsan -R Thread
