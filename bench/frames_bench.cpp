@@ -203,11 +203,12 @@ BENCHMARK(BM_MapAllRoomsBusy)->UseManualTime()->Iterations(kFrames)->Unit(benchm
 class Player {
 public:
     explicit Player(const HeaviestStep& row) : _row(row) {}
+    // The finger taken off, so that the next row's finger is a new one.
+    ~Player() { letGo(); }
 
     // The game built and brought to the step, the tool pressed; false when it could not be.
     bool bring() {
-        if (_down) host::touch(host::TouchPhase::Cancel, 0, _at.x, _at.y);
-        _down = false;
+        letGo();
         _game = dynamic_cast<TreatmentScene*>(enter(_row.game));
         if (!_game) return false;
         frames(240);  // the entry and its first step's start
@@ -257,6 +258,10 @@ public:
     }
 
 private:
+    void letGo() {
+        if (_down) host::touch(host::TouchPhase::Cancel, 0, _at.x, _at.y);
+        _down = false;
+    }
     // The finger lifted where it is and put down on the tool where the tool now is.
     void regrab() {
         const Vec2 tool = centreOnScreen(_row.tool);
