@@ -9,7 +9,8 @@
 // A game joins with one row of kHeaviest: its number, the step, and what the finger does there,
 // in the host scripts' node paths (host/scripts/README.md): the nodes tapped first (a choice),
 // the tool pressed, the point of it that is aimed (its probe), and the node that point sweeps
-// over, row by row, a move a frame.
+// over, row by row, a move a frame; where the tool lets go of the finger by itself (a hunt's hero
+// that stays at each germ it meets), the finger is lifted and the tool taken again every few moves.
 // The game is brought to the step with its step setter (the step's number set, then nextStep, as
 // the games' tests jump to a step); when the step ends under the finger the game is built again
 // and brought back, outside the measured frames.
@@ -63,6 +64,7 @@ struct HeaviestStep {
     const char* tool;    // pressed at its centre and kept down ("" for a step that needs no finger)
     const char* probe;   // the point of the held tool that does the work ("": the finger's)
     const char* target;  // what the probe sweeps over
+    int regrab = 0;      // the tool taken again after this many moves (0: held throughout)
 };
 
 // clang-format off
@@ -71,10 +73,15 @@ const HeaviestStep kHeaviest[] = {
     {1,    3,   "p001_rabbit_game01", "layer_box select03",                                          "layer_cotton",                                   "",                                         "rabbit_dirty_L"},
     {2,    4,   "p001_rabbit_game02", "layer_plate/layer_box_Two layer_pepperbox_type/02/pepperbox_box", "layer_plate/layer_pepperbox/02/pepperbox_pepper", "",                                     "NoseArea"},
     {3,    1,   "p002_poodle_game01", "",                                                            "layer_shaver",                                   "layer_shaver/touch_node",                  "layerHair"},
+    {4,    2,   "p002_poodle_game02", "",                                                            "layer_plate/layer_spraybottle",                  "layer_spraybottle/touch_node",             "cat_area"},
     {5,    2,   "p003_parrot_game01", "",                                                            "layer_plate/layer_needle",                       "",                                         "parrot_broken02"},
+    {6,    4,   "p003_parrot_game02", "",                                                            "panel_Pills",                                    "",                                         "layer_Box", 16},
     {7,    3,   "p004_dog_game01",    "",                                                            "layer_waterpick",                                "layer_waterpick/touch_node",               "layer_teeth_black_Area/03"},
     {8,    4,   "p004_dog_game02",    "layer_plate/layer_box_Two layer_pepperbox_type/02/pepperbox_box", "layer_plate/layer_pepperbox/02/pepperbox_pepper", "",                                     "NoseArea"},
     {9,    4,   "p005_cat_game01",    "layer_box select05",                                          "layer_ointment",                                 "layer_ointment/layer_ointment05/touch_node", "cat_blisters03_1"},
+    {10,   2,   "p005_cat_game02",    "",                                                            "layer_plate/layer_spraybottle",                  "layer_spraybottle/touch_node",             "cat_area"},
+    {11,   1,   "p006_panda_game01",  "",                                                            "layer_shaver",                                   "layer_shaver/touch_node",                  "panda_foot_hair"},
+    {12,   4,   "p006_panda_game02",  "",                                                            "panel_Pills",                                    "",                                         "layer_Box", 16},
 };
 // clang-format on
 
@@ -196,11 +203,12 @@ BENCHMARK(BM_MapAllRoomsBusy)->UseManualTime()->Iterations(kFrames)->Unit(benchm
 class Player {
 public:
     explicit Player(const HeaviestStep& row) : _row(row) {}
+    // The finger taken off, so that the next row's finger is a new one.
+    ~Player() { letGo(); }
 
     // The game built and brought to the step, the tool pressed; false when it could not be.
     bool bring() {
-        if (_down) host::touch(host::TouchPhase::Cancel, 0, _at.x, _at.y);
-        _down = false;
+        letGo();
         _game = dynamic_cast<TreatmentScene*>(enter(_row.game));
         if (!_game) return false;
         frames(240);  // the entry and its first step's start
@@ -234,6 +242,7 @@ public:
     // to right then back, sixteen moves a row).
     void move() {
         if (!_down || !*_row.target) return;
+        if (_row.regrab > 0 && _move > 0 && _move % _row.regrab == 0) regrab();
         Node* target = host::findNode(path(_row.target));
         const Vec2 probe = *_row.probe ? centreOnScreen(_row.probe) : _at;
         if (!target || probe.x < 0) return;
@@ -249,6 +258,19 @@ public:
     }
 
 private:
+    void letGo() {
+        if (_down) host::touch(host::TouchPhase::Cancel, 0, _at.x, _at.y);
+        _down = false;
+    }
+    // The finger lifted where it is and put down on the tool where the tool now is.
+    void regrab() {
+        const Vec2 tool = centreOnScreen(_row.tool);
+        if (tool.x < 0) return;
+        host::touch(host::TouchPhase::Up, 0, _at.x, _at.y);
+        _at = tool;
+        host::touch(host::TouchPhase::Down, 0, _at.x, _at.y);
+    }
+
     std::string path(const std::string& below) const { return std::string(_row.layout) + "/" + below; }
     Vec2 centreOnScreen(const std::string& below) const {
         Node* node = host::findNode(path(below));
