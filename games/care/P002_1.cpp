@@ -36,14 +36,6 @@ PLoader s_sceneLoader(P002_1::kInfo.gameNumber, &P002_1::createSceneNode, &P002_
 constexpr float kJarInset = 140;   // the jar comes in to visible max X - 140
 constexpr float kJarParked = 200;  // and waits at visible max X + 200
 
-// Shows a layout particle system and starts it from its beginning.
-void restartParticle(Node* node) {
-    auto* particle = dynamic_cast<engine::ParticleSystem*>(node);
-    if (!particle) return;
-    particle->setVisible(true);
-    particle->resetSystem();
-}
-
 }  // namespace
 
 Node* P002_1::createSceneNode(void* data) { return createTreatmentScene<P002_1>(data); }

@@ -45,13 +45,6 @@ constexpr const char* kPenLight = "game/Common/sidebar/icon_p006_01/iconminip006
 constexpr const char* kColorLight = "game/Common/sidebar/icon_p006_01/iconnimip006_color_light.png";
 constexpr const char* kTextureLight = "game/Common/sidebar/icon_p006_01/iconnimip006_texture_light.png";
 
-void restartParticle(Node* node) {
-    auto* particle = dynamic_cast<engine::ParticleSystem*>(node);
-    if (!particle) return;
-    particle->setVisible(true);
-    particle->resetSystem();
-}
-
 QXBase* baseOf(Node* node) { return QXBase::convertToQXBase(node); }
 
 }  // namespace

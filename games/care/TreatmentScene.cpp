@@ -155,6 +155,21 @@ Node* TreatmentScene::findNode(const std::string& name) const {
 
 std::string TreatmentScene::numbered(const char* pattern, int n) { return engine::stringFormat(pattern, n); }
 
+bool TreatmentScene::dragOut(const QXTouchEvent* event) { return event->isDragOut(30, 50, 10); }
+
+void TreatmentScene::restartParticle(Node* node) {
+    auto* particle = dynamic_cast<engine::ParticleSystem*>(node);
+    if (!particle) return;
+    particle->setVisible(true);
+    particle->resetSystem();
+}
+
+Node* TreatmentScene::namedChild(Node* parent, const std::string& name) {
+    Node* child = parent ? parent->getChildByName(name) : nullptr;
+    if (!child) engine::reportMissingAsset("layout node", name, parent ? parent->getName() : std::string("(none)"));
+    return child;
+}
+
 void TreatmentScene::releaseHeldCopy(Node* tool) {
     QXBase* base = QXBase::convertToQXBase(tool);
     if (!base) return;
@@ -601,7 +616,7 @@ bool TreatmentScene::choiceItemTouchAble(Node* item, QXTouchEvent* /*event*/, bo
 }
 
 bool TreatmentScene::choiceItemWillMoveTo(Node* item, QXTouchEvent* event) {
-    if (event->isDragOut(30, 50, 10)) {
+    if (dragOut(event)) {
         _choicePressed = false;
         if (QXBase* base = QXBase::convertToQXBase(item)) base->endThisTouch(event->touch);
     }

@@ -167,6 +167,17 @@ public:
     static engine::Vec2 worldOf(const engine::Node* node);
     // The finger of the event in the space of the node's parent (where its position lives).
     static engine::Vec2 fingerInParent(const engine::Node* node, const QXTouchEvent* event);
+    // The drag-out rule of the games' tools: the finger has moved far enough away from where the
+    // tool was taken to carry it.
+    static bool dragOut(const QXTouchEvent* event);
+    // A layout particle system shown and started again from its beginning (anything else: nothing).
+    static void restartParticle(engine::Node* node);
+    // A child of `parent` by name and type; a missing one is reported as a missing asset.
+    static engine::Node* namedChild(engine::Node* parent, const std::string& name);
+    template <class T>
+    static T* layoutChild(engine::Node* parent, const std::string& name) {
+        return dynamic_cast<T*>(namedChild(parent, name));
+    }
 
     TreatmentScene();
     ~TreatmentScene() override;

@@ -53,7 +53,6 @@ constexpr const char* kThermometerKey = "ThermometerUpdateTime";
 constexpr const char* kFallSound = "P00402:003";
 constexpr const char* kSpraySound = "P00402:005";
 constexpr const char* kShrinkSound = "P00402:006";
-constexpr float kDragOutRatio = 30, kDragOutCross = 50, kDragOutDistance = 10;
 constexpr float kSyrupStepAmount = 0.015f;
 constexpr float kSyrupDoneScale = 0.2f;
 constexpr float kTonsilShrink = 0.038f;
@@ -96,25 +95,6 @@ void scaleToSaved(Node* node, float factor) {
     node->runAction(scale);
 }
 
-bool dragOut(QXTouchEvent* event) { return event->isDragOut(kDragOutRatio, kDragOutCross, kDragOutDistance); }
-
-void restart(engine::ParticleSystemQuad* particle) {
-    if (!particle) return;
-    particle->setVisible(true);
-    particle->resetSystem();
-}
-
-// Nodes looked up under a parent by name (the numbered children repeat names across layers).
-template <class T>
-T* childOf(Node* parent, const std::string& name) {
-    Node* child = parent ? parent->getChildByName(name) : nullptr;
-    if (!child) {
-        engine::reportMissingAsset("layout node", name, parent ? parent->getName() : std::string("(none)"));
-        return nullptr;
-    }
-    return dynamic_cast<T*>(child);
-}
-
 }  // namespace
 
 // ================================================================ creation
@@ -127,10 +107,10 @@ bool FeverColdGame::init() {
     if (!_sceneJson) return false;
 
     _markerLayer = findLayer(n.markerLayer);
-    _thermometerTips = _markerLayer ? childOf<Node>(_markerLayer, "thermometer_tips") : nullptr;
+    _thermometerTips = _markerLayer ? layoutChild<Node>(_markerLayer, "thermometer_tips") : nullptr;
     if (_thermometerTips) _thermometerTips->setOpacity(0);
     for (int i = 1; i <= 3; ++i) {
-        Node* marker = _markerLayer ? childOf<Node>(_markerLayer, numbered(n.mouseMarkerPattern, i)) : nullptr;
+        Node* marker = _markerLayer ? layoutChild<Node>(_markerLayer, numbered(n.mouseMarkerPattern, i)) : nullptr;
         if (marker) marker->setVisible(false);
         _mouseMarkers.push_back(marker);
     }
@@ -148,7 +128,7 @@ bool FeverColdGame::init() {
 
     _tonsilArea = findLayer("AntiInflammatoryArea");
     _touchNode = _sprayBottle ? _sprayBottle->getChildByName("touch_node") : nullptr;
-    _trashBack = _trash ? childOf<QXSprite>(_trash, "trash_back") : nullptr;
+    _trashBack = _trash ? layoutChild<QXSprite>(_trash, "trash_back") : nullptr;
     if (_trashBack) {
         _trashBack->noClickMoveEffect();
         bindTriad(_trashBack, &FeverColdGame::onTrashBackTouchAble, &FeverColdGame::onTrashBackWillMoveTo,
@@ -172,8 +152,8 @@ void FeverColdGame::initPlate() {
         _diyFrame->setPosition(Vec2(681.5f, 440));
         _diyFrame->setVisible(false);
         _diyFrame->setOpacity(0);
-        _iceBagTypeLayer = childOf<QXLayer>(_diyFrame, "layer_icebag_type");
-        _tissueTypeLayer = childOf<QXLayer>(_diyFrame, "layer_pepperbox_type");
+        _iceBagTypeLayer = layoutChild<QXLayer>(_diyFrame, "layer_icebag_type");
+        _tissueTypeLayer = layoutChild<QXLayer>(_diyFrame, "layer_pepperbox_type");
         ShowVisible(_iceBagTypeLayer, false);
         ShowVisible(_tissueTypeLayer, false);
     }
@@ -192,7 +172,7 @@ void FeverColdGame::initPlate() {
         _trash->setVisible(false);
     }
 
-    _thermometer = childOf<QXLayer>(_plate, "layer_thermometer");
+    _thermometer = layoutChild<QXLayer>(_plate, "layer_thermometer");
     if (_thermometer) {
         _thermometer->noClickMoveEffect();
         _thermometer->setEnabled(true);
@@ -208,7 +188,7 @@ void FeverColdGame::initPlate() {
         setProgress();
     }
 
-    _iceBagButton = childOf<QXLayer>(_plate, "layer_box");
+    _iceBagButton = layoutChild<QXLayer>(_plate, "layer_box");
     if (_iceBagButton) {
         _iceBagButton->setTag(1);
         bindTriad(_iceBagButton, &FeverColdGame::onMedicineClickBtnTouchAble,
@@ -216,17 +196,17 @@ void FeverColdGame::initPlate() {
         _iceBagButton->noClickMoveEffect();
         _iceBagButton->saveCurrentScale();
     }
-    _iceBagLayer = childOf<QXLayer>(_plate, "layer_icebag");
+    _iceBagLayer = layoutChild<QXLayer>(_plate, "layer_icebag");
     if (_iceBagLayer) {
         _iceBagLayer->saveCurrentZOrder();
         _iceBagLayer->saveCurrentScale();
     }
 
-    _pillBottle = childOf<QXLayer>(_plate, "layer_pillbottle");
+    _pillBottle = layoutChild<QXLayer>(_plate, "layer_pillbottle");
     if (_pillBottle) {
-        _syrup = childOf<QXSprite>(_pillBottle, "pillbottle_water");
+        _syrup = layoutChild<QXSprite>(_pillBottle, "pillbottle_water");
         if (_syrup) _syrupScale = _syrup->getScale();
-        _spoon = childOf<QXLayer>(_pillBottle, "layer_spoon");
+        _spoon = layoutChild<QXLayer>(_pillBottle, "layer_spoon");
     }
     if (_spoon) {
         _spoon->saveCurrentScale();
@@ -238,7 +218,7 @@ void FeverColdGame::initPlate() {
         _spoon->setTag(0);
     }
 
-    _tissueButton = childOf<QXLayer>(_plate, "layer_box_Two");
+    _tissueButton = layoutChild<QXLayer>(_plate, "layer_box_Two");
     if (_tissueButton) {
         _tissueButton->noClickMoveEffect();
         _tissueButton->saveCurrentScale();
@@ -247,22 +227,22 @@ void FeverColdGame::initPlate() {
         _tissueButton->setVisible(false);
     }
     ShowVisible(_tissueTypeLayer, false);
-    _tissueLayer = childOf<QXLayer>(_plate, "layer_pepperbox");
+    _tissueLayer = layoutChild<QXLayer>(_plate, "layer_pepperbox");
 
     Node* positions = findNode("layer_pos_icebag");
     for (int n = 1; n <= kChoiceItemCount; ++n) {
         const int i = n - 1;
-        Node* position = childOf<Node>(positions, numbered("%02d", n));
+        Node* position = layoutChild<Node>(positions, numbered("%02d", n));
         if (position) position->setVisible(false);
         _iceBagPositions.push_back(position);
-        Node* tip = childOf<Node>(positions, numbered("icebag%02d_tips", n));
+        Node* tip = layoutChild<Node>(positions, numbered("icebag%02d_tips", n));
         if (tip) {
             tip->setVisible(true);
             tip->setOpacity(0);
         }
         _iceBagTips.push_back(tip);
 
-        QXSkeletonAnimation* bag = childOf<QXSkeletonAnimation>(_iceBagLayer, numbered("icebag%02d", n));
+        QXSkeletonAnimation* bag = layoutChild<QXSkeletonAnimation>(_iceBagLayer, numbered("icebag%02d", n));
         if (bag) {
             bindTriad(bag, &FeverColdGame::onIcebagTouchAble, &FeverColdGame::onIcebagWIllMoveTo,
                       &FeverColdGame::onIcebagTouchEnded);
@@ -274,10 +254,10 @@ void FeverColdGame::initPlate() {
         }
         _iceBags.push_back(bag);
 
-        QXLayer* type = childOf<QXLayer>(_iceBagTypeLayer, numbered("icebag_type%02d", n));
+        QXLayer* type = layoutChild<QXLayer>(_iceBagTypeLayer, numbered("icebag_type%02d", n));
         if (type) type->setVisible(true);
         _iceBagTypes.push_back(type);
-        QXSprite* icon = childOf<QXSprite>(type, numbered("icebag%02d", n));
+        QXSprite* icon = layoutChild<QXSprite>(type, numbered("icebag%02d", n));
         if (icon) {
             icon->setVisible(true);
             icon->setTag(i);
@@ -288,8 +268,8 @@ void FeverColdGame::initPlate() {
         }
         _iceBagIcons.push_back(icon);
 
-        QXLayer* trayBox = childOf<QXLayer>(_tissueLayer, numbered("%02d", n));
-        QXSprite* trayTissue = childOf<QXSprite>(trayBox, "pepperbox_pepper");
+        QXLayer* trayBox = layoutChild<QXLayer>(_tissueLayer, numbered("%02d", n));
+        QXSprite* trayTissue = layoutChild<QXSprite>(trayBox, "pepperbox_pepper");
         if (trayTissue) {
             trayTissue->setTag(i);
             bindTriad(trayTissue, &FeverColdGame::onPlatePepperMedicineTouchAble,
@@ -304,15 +284,15 @@ void FeverColdGame::initPlate() {
         _trayTissueBoxes.push_back(trayBox);
         _trayTissues.push_back(trayTissue);
 
-        QXLayer* tissueType = childOf<QXLayer>(_tissueTypeLayer, numbered("%02d", n));
+        QXLayer* tissueType = layoutChild<QXLayer>(_tissueTypeLayer, numbered("%02d", n));
         if (tissueType) {
             tissueType->setVisible(true);
             tissueType->saveCurrentPosition();
             tissueType->saveCurrentScale();
         }
         _tissueTypes.push_back(tissueType);
-        QXSprite* box = childOf<QXSprite>(tissueType, "pepperbox_box");
-        QXSprite* boxTissue = childOf<QXSprite>(box, "pepperbox_pepper");
+        QXSprite* box = layoutChild<QXSprite>(tissueType, "pepperbox_box");
+        QXSprite* boxTissue = layoutChild<QXSprite>(box, "pepperbox_pepper");
         for (QXSprite* part : {box, boxTissue}) {
             if (!part) continue;
             part->setTag(i);
@@ -326,7 +306,7 @@ void FeverColdGame::initPlate() {
         _tissueBoxTissues.push_back(boxTissue);
     }
 
-    _sprayBottle = childOf<QXLayer>(_plate, "layer_spraybottle");
+    _sprayBottle = layoutChild<QXLayer>(_plate, "layer_spraybottle");
     if (_sprayBottle) {
         Node* item = _sprayBottle->getChildByName("layer_item");
         Node* back = item ? item->getChildByName("spraybottle_back") : nullptr;
@@ -350,7 +330,7 @@ void FeverColdGame::initPlate() {
 
 void FeverColdGame::setProgress() {
     Node* item = _thermometer ? _thermometer->getChildByName("layer_item") : nullptr;
-    QXSprite* red = item ? childOf<QXSprite>(item, "thermometer_red") : nullptr;
+    QXSprite* red = item ? layoutChild<QXSprite>(item, "thermometer_red") : nullptr;
     if (!red) return;
     if (QXBase* base = qx(item)) base->saveCurrentPosition();
     _feverBar = engine::ProgressTimer::create(red);
@@ -403,7 +383,7 @@ void FeverColdGame::playIdle(int track, bool stopFirst) {
 void FeverColdGame::praiseFace() {
     Common::sound.play("Effect:vary");
     Common::sound.play("Narrator:girl");
-    restart(_faceParticle);
+    restartParticle(_faceParticle);
 }
 
 void FeverColdGame::onAnimalTrackComplete(int track) {
@@ -779,7 +759,7 @@ void FeverColdGame::placeThermometer() {
         if (one) _thermometer->runAction(engine::MoveTo::create(0.2f, one->getPosition()));
         Common::sound.play("Effect:step03");
         Common::sound.play("Narrator:girl");
-        restart(_thermometerParticle);
+        restartParticle(_thermometerParticle);
     });
     runActionDelay(1.2f, [this, two] {
         if (two) _thermometer->runAction(engine::MoveTo::create(0.2f, two->getPosition()));
@@ -971,7 +951,7 @@ void FeverColdGame::placeIceBag() {
         }
         Common::sound.play("Effect:step03");
         Common::sound.play("Narrator:girl");
-        restart(_iceBagParticle);
+        restartParticle(_iceBagParticle);
         bag->setTag(0);
         bag->runActionDelay(1.1f, [this] { coolIceBag(); });
     });
@@ -985,7 +965,7 @@ void FeverColdGame::coolIceBag() {
     bag->setTimeScale(0.5f);
     bag->setCompleteListener([this, bag](int track, int) {
         if (track != 1) return;
-        restart(_faceParticle);
+        restartParticle(_faceParticle);
         Common::sound.play("Effect:vary");
         runActionDelay(0, [this, bag] {
             if (_trashFront) _trashFront->setVisible(true);

@@ -59,12 +59,6 @@ T* childOf(Node* parent, const std::string& name) {
     return parent ? dynamic_cast<T*>(parent->getChildByName(name)) : nullptr;
 }
 
-void restartParticle(engine::ParticleSystemQuad* particle) {
-    if (!particle) return;
-    particle->setVisible(true);
-    particle->resetSystem();
-}
-
 void stopParticle(engine::ParticleSystemQuad* particle) {
     if (particle) particle->stopSystem();
 }
@@ -797,7 +791,7 @@ void SwallowedObjectGame::onMachieClampTouchEnded(Node*, QXTouchEvent*) {
 bool SwallowedObjectGame::ontrashBackTouchAble(Node*, QXTouchEvent*) { return _step == kClampStep; }
 
 bool SwallowedObjectGame::ontrashBackWillMoverTo(Node*, QXTouchEvent* event) {
-    if (event->isDragOut(30, 50, 10)) _trashBack->endThisTouch(event->touch);
+    if (dragOut(event)) _trashBack->endThisTouch(event->touch);
     return false;
 }
 
@@ -840,7 +834,7 @@ bool SwallowedObjectGame::onlayerBoxTouchAble(Node*, QXTouchEvent*) {
 }
 
 bool SwallowedObjectGame::onlayerBoxWillMoveTo(Node*, QXTouchEvent* event) {
-    if (event->isDragOut(30, 50, 10)) {
+    if (dragOut(event)) {
         _pillBox->setTag(1);
         _pillBox->endThisTouch(event->touch);
     }
@@ -858,7 +852,7 @@ bool SwallowedObjectGame::PillsBigOnClickTouchAble(Node* node, QXTouchEvent* eve
 }
 
 bool SwallowedObjectGame::PillsBigOnClickWillMoveTo(Node* node, QXTouchEvent* event) {
-    if (event->isDragOut(30, 50, 10)) setEyeFollowPos(event);
+    if (dragOut(event)) setEyeFollowPos(event);
     return choiceItemWillMoveTo(node, event);
 }
 

@@ -47,7 +47,6 @@ constexpr int kBinFrontZOrder = 100;
 constexpr int kLandedZOrder = 99;
 constexpr int kBottleZOrder = 100;
 constexpr int kPlasterHeldZOrder = 110;
-constexpr float kDragOutRatio = 30, kDragOutCross = 50, kDragOutDistance = 10;
 constexpr float kFlightTime = 0.8f;
 constexpr float kLeafGrabScale = 1.3f;
 constexpr float kDesignPressScale = 1.1f;
@@ -70,24 +69,6 @@ void enable(Node* node, bool on) {
 }
 
 engine::CallFunc* call(std::function<void()> fn) { return engine::CallFunc::create(std::move(fn)); }
-
-bool dragOut(QXTouchEvent* event) { return event->isDragOut(kDragOutRatio, kDragOutCross, kDragOutDistance); }
-
-void restart(engine::ParticleSystemQuad* particle) {
-    if (!particle) return;
-    particle->setVisible(true);
-    particle->resetSystem();
-}
-
-template <class T>
-T* childOf(Node* parent, const std::string& name) {
-    Node* child = parent ? parent->getChildByName(name) : nullptr;
-    if (!child) {
-        engine::reportMissingAsset("layout node", name, parent ? parent->getName() : std::string("(none)"));
-        return nullptr;
-    }
-    return dynamic_cast<T*>(child);
-}
 
 // A 0.1 s scale to the node's saved scale x factor.
 void scaleToSaved(Node* node, float factor) {
@@ -128,8 +109,8 @@ PawWoundGame::~PawWoundGame() {
 void PawWoundGame::initTools() {
     if (!_sceneJson) return;
     QXLayer* background = findLayer("layer_bg");
-    _animalLayer = childOf<QXLayer>(background, "layer_cat");
-    _animalArea = childOf<Node>(_animalLayer, "cat_area");
+    _animalLayer = layoutChild<QXLayer>(background, "layer_cat");
+    _animalArea = layoutChild<Node>(_animalLayer, "cat_area");
     _bodyParticle = _sceneJson->getSubParticle("particle_body");
     if (_bodyParticle) {
         _bodyParticle->setVisible(true);
@@ -138,15 +119,15 @@ void PawWoundGame::initTools() {
     if (_animalSkeleton) _animalSkeleton->setCompleteListener([this](int track, int) { onAnimalTrackComplete(track); });
 
     // The spray bottle waits hidden on the tray.
-    _sprayBottle = childOf<QXLayer>(_plate, "layer_spraybottle");
+    _sprayBottle = layoutChild<QXLayer>(_plate, "layer_spraybottle");
     prepareTool(_sprayBottle, kSavePosition | kSaveScale | kSaveZOrder, false);
     enable(_sprayBottle, false);
-    _touchNode = childOf<Node>(_sprayBottle, "touch_node");
-    Node* bottleItem = childOf<Node>(_sprayBottle, "layer_item");
-    _sprayBack = childOf<Node>(bottleItem, "spraybottle_back");
+    _touchNode = layoutChild<Node>(_sprayBottle, "touch_node");
+    Node* bottleItem = layoutChild<Node>(_sprayBottle, "layer_item");
+    _sprayBack = layoutChild<Node>(bottleItem, "spraybottle_back");
     if (QXBase* back = qx(_sprayBack)) back->saveCurrentPosition();
-    _sprayPos = childOf<Node>(_sprayBack, "spraybottle_pos");
-    _spraySmoke = childOf<Node>(_sprayBack, "spraybottle_smoke");
+    _sprayPos = layoutChild<Node>(_sprayBack, "spraybottle_pos");
+    _spraySmoke = layoutChild<Node>(_sprayBack, "spraybottle_smoke");
     if (_spraySmoke) _spraySmoke->setVisible(false);
 
     // The choice frame: hidden and disabled until the first plaster has landed, so none of its
@@ -159,12 +140,12 @@ void PawWoundGame::initTools() {
         _diyFrame->setEnabled(false, true);
     }
     if (_sprayBottle) _sprayBottle->setVisible(false);
-    Node* frameItems = childOf<Node>(_diyFrame, "layer_item");
+    Node* frameItems = layoutChild<Node>(_diyFrame, "layer_item");
     _choiceItems.clear();
     for (int n = 1; n <= kChoiceItemCount; ++n) {
-        auto* item = childOf<QXLayer>(frameItems, numbered("select0%d", n));
+        auto* item = layoutChild<QXLayer>(frameItems, numbered("select0%d", n));
         _choiceItems.push_back(item);
-        QXSprite* design = childOf<QXSprite>(item, numbered("bangdi0%d", n));
+        QXSprite* design = layoutChild<QXSprite>(item, numbered("bangdi0%d", n));
         _choicePlasters[static_cast<size_t>(n - 1)] = design;
         if (!design) continue;
         design->setTag(n - 1);
@@ -174,9 +155,9 @@ void PawWoundGame::initTools() {
                   &PawWoundGame::onChooseWoundTouchEdned);
     }
 
-    _plasterBox = childOf<QXLayer>(_plate, "layer_bangdi_box");
+    _plasterBox = layoutChild<QXLayer>(_plate, "layer_bangdi_box");
     if (_plasterBox) _plasterBox->saveCurrentZOrder();
-    _plasterBoxType = childOf<QXLayer>(_plasterBox, "bangdi_box_type");
+    _plasterBoxType = layoutChild<QXLayer>(_plasterBox, "bangdi_box_type");
     if (_plasterBoxType) _plasterBoxType->saveCurrentScale();
     if (_plasterBox) _plasterBox->setVisible(false);
 
@@ -186,30 +167,30 @@ void PawWoundGame::initTools() {
         _sprayBottle->setTag(0);
     }
 
-    _woundLayer = childOf<QXLayer>(_animalLayer, "layer_wound");
+    _woundLayer = layoutChild<QXLayer>(_animalLayer, "layer_wound");
     for (int n = 1; n <= kWounds; ++n) {
         const auto i = static_cast<size_t>(n - 1);
-        _wounds[i] = childOf<QXSprite>(_woundLayer, numbered("wound0%d", n));
+        _wounds[i] = layoutChild<QXSprite>(_woundLayer, numbered("wound0%d", n));
         if (_wounds[i]) _wounds[i]->setVisible(true);
-        _healedSkins[i] = childOf<QXSprite>(_woundLayer, numbered("good0%d", n));
+        _healedSkins[i] = layoutChild<QXSprite>(_woundLayer, numbered("good0%d", n));
         if (_healedSkins[i]) {
             _healedSkins[i]->setOpacity(0);
             _healedSkins[i]->setVisible(true);
         }
-        _woundPlasters[i] = childOf<QXSprite>(_woundLayer, numbered("pos_bangdi0%d", n));
+        _woundPlasters[i] = layoutChild<QXSprite>(_woundLayer, numbered("pos_bangdi0%d", n));
         if (_woundPlasters[i]) {
             _woundPlasters[i]->saveCurrentRotation();
             _woundPlasters[i]->setVisible(false);
         }
         _plasterOverWound[i] = false;
-        _plasterParticles[i] = childOf<engine::ParticleSystemQuad>(_woundLayer, numbered("particle_bangdi0%d", n));
+        _plasterParticles[i] = layoutChild<engine::ParticleSystemQuad>(_woundLayer, numbered("particle_bangdi0%d", n));
         if (_plasterParticles[i]) {
             _plasterParticles[i]->setVisible(true);
             _plasterParticles[i]->stopSystem();
         }
     }
 
-    _plaster = childOf<QXSprite>(_plasterBoxType, "bangdi01");
+    _plaster = layoutChild<QXSprite>(_plasterBoxType, "bangdi01");
     if (_plaster) {
         _plaster->setVisible(true);
         _plaster->saveCurrentScale();
@@ -253,10 +234,10 @@ void PawWoundGame::initLeaves() {
     setLid(false);
     if (_trash) _trash->setPosition(_visibleRect.getMinX() + kTrashXOffset, _visibleRect.getMinY() - kTrashOutOffset);
 
-    _leafHolder = childOf<Node>(_animalLayer, "pos_leaf");
+    _leafHolder = layoutChild<Node>(_animalLayer, "pos_leaf");
     if (QXBase* holder = qx(_leafHolder)) holder->saveCurrentZOrder();
     for (int n = 1; n <= kLeaves; ++n) {
-        QXSprite* leaf = childOf<QXSprite>(_leafHolder, numbered("leaf0%d", n));
+        QXSprite* leaf = layoutChild<QXSprite>(_leafHolder, numbered("leaf0%d", n));
         _leaves[static_cast<size_t>(n - 1)] = leaf;
         if (!leaf) continue;
         bindTriad(leaf, &PawWoundGame::onCleanLeavesTouchAble, &PawWoundGame::onCleanLeavesWillMoveTo,
@@ -267,7 +248,7 @@ void PawWoundGame::initLeaves() {
         leaf->setTag(n - 1);
     }
 
-    _trashLid = childOf<QXSprite>(_trash, "trash_back");
+    _trashLid = layoutChild<QXSprite>(_trash, "trash_back");
     if (_trashLid) {
         bindTriad(_trashLid, &PawWoundGame::ontrashBackTouchAble, &PawWoundGame::ontrashBackWillMoverTo,
                   &PawWoundGame::ontrashBackTouchEdned);
@@ -275,14 +256,14 @@ void PawWoundGame::initLeaves() {
         _trashLid->setEnabled(false, true);
     }
 
-    _thornHolder = childOf<Node>(_animalLayer, "pos_spike");
+    _thornHolder = layoutChild<Node>(_animalLayer, "pos_spike");
     for (int n = 1; n <= kThorns; ++n) {
         const auto i = static_cast<size_t>(n - 1);
-        QXLayer* thorn = childOf<QXLayer>(_thornHolder, numbered("layer_spike0%d", n));
+        QXLayer* thorn = layoutChild<QXLayer>(_thornHolder, numbered("layer_spike0%d", n));
         _thorns[i] = thorn;
-        _thornSkeletons[i] = childOf<QXSkeletonAnimation>(thorn, numbered("spike0%d", n));
+        _thornSkeletons[i] = layoutChild<QXSkeletonAnimation>(thorn, numbered("spike0%d", n));
         if (_thornSkeletons[i]) _thornSkeletons[i]->playAnimation("aniIdle", true, 0);
-        _swellings[i] = childOf<QXSprite>(_thornHolder, numbered("swell0%d", n));
+        _swellings[i] = layoutChild<QXSprite>(_thornHolder, numbered("swell0%d", n));
         if (!thorn) continue;
         thorn->saveCurrentScale();
         bindTriad(thorn, &PawWoundGame::onPullOutThornTouchAble, &PawWoundGame::onPullOutThornWillMoveTo,
@@ -691,7 +672,7 @@ bool PawWoundGame::onSprayWillMoverTo(Node*, QXTouchEvent* event) {
     _allSprayed = allSprayed();
     if (_allSprayed && !_sprayPraised) {
         Common::sound.play("Effect:vary");
-        restart(_bodyParticle);
+        restartParticle(_bodyParticle);
         Common::sound.play("Narrator:girl");
         stopButtonArrowTip();
         _sprayPraised = true;
@@ -923,7 +904,7 @@ void PawWoundGame::onChooseWoundTouchEdned(Node* node, QXTouchEvent*) {
                 [this, t] {
                     runActionDelay(0.2f, [this, t] {
                         Common::sound.play("Effect:correct");
-                        restart(_plasterParticles[t]);
+                        restartParticle(_plasterParticles[t]);
                     });
                     const bool more = _plastersStuck <= 4;
                     if (more) playButtonArrowTip(3.0f);
@@ -951,7 +932,7 @@ void PawWoundGame::happyEnd() {
     Common::sound.play(names().happyVoice);
     Common::sound.play("Effect:vary");
     Common::sound.play("Narrator:girl");
-    restart(_bodyParticle);
+    restartParticle(_bodyParticle);
     if (_animalSkeleton) _animalSkeleton->playAnimation("aniHappy", false, kHappyTrack);
     if (_plate) {
         const Vec2 at = _plate->getPosition();
