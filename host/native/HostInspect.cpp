@@ -46,9 +46,8 @@ bool answersTo(const Node* node, std::string_view name) {
     return layout && !layout->getJsonFileName().empty() && stemOf(layout->getJsonFileName()) == name;
 }
 
-// Where a name is found more than once (a layout holding the same pieces in several
-// arrangements, one of them shown), the search goes on through the later matches: the first
-// full match that is shown wins, else the first full match.
+// Depth-first over every node that fits the path, each level breadth-first: remembers the first
+// full match, and stops at the first one that is shown.
 struct PathSearch {
     Node* first = nullptr;
     Node* firstShown = nullptr;

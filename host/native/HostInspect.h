@@ -21,8 +21,9 @@ namespace host {
 // A node by its path of names from the running scene: "p051_scene/layer_ani_001/gameWant". Each
 // name is looked for below the node found for the one before it (the first below the scene),
 // nearest first (breadth-first, then in child order); a layout answers to its own file's stem
-// ("p051_scene" for game/json/p051_scene.json) as well as to its node name. Null when a name is
-// not found; *foundNames then says how many names of the path were found.
+// ("p051_scene" for game/json/p051_scene.json) as well as to its node name. When the path fits
+// several nodes, the first one shown is taken, else the first. Null when no node fits;
+// *foundNames then says how many names of the path were found.
 engine::Node* findNode(const std::string& path, int* foundNames = nullptr);
 // Running, and visible with every ancestor up to the scene.
 bool isShown(const engine::Node* node);
@@ -39,13 +40,12 @@ bool isSwitching();
 // The stored value of a key as text; *exists false (and "") when the store has no such key.
 std::string storedValue(const std::string& key, bool* exists);
 
-// Stores the text under the key and flushes the store, for a state a session does not play up to
-// (hearts enough for a gift), as a saved game would hold it.
+// Stores the text under the key and flushes the store, so a script can start from a saved state
+// it does not play up to (hearts enough for a gift).
 void storeValue(const std::string& key, const std::string& value);
 
-// Makes games (GameNumbers 1-12, at most one per animal) the day's patients, every one waiting, in
-// place of the random draw: set before the map is entered (or before the next day starts), it
-// decides which treatments the map offers.
+// Makes the given games (numbers 1 to 12, at most one per animal) today's waiting patients instead
+// of a random choice. Called before the map is entered, or before the next day starts.
 void setPatients(const std::vector<int>& games);
 
 // From the first call on, the keys the keyed sound player plays are remembered. True when the key
@@ -65,17 +65,16 @@ std::size_t liveObjects();
 // A 64-bit FNV-1a hash of the frame's pixels as 16 hex digits; "" without a GL context.
 std::string frameHash();
 
-// Switches to the scene of the game number through its loading screen, the way the game itself
-// switches, so a script can start a treatment without playing up to it. False when the number has
-// no scene.
+// Switches to the scene of the game number through its loading screen, so a script can start a
+// treatment without playing up to it. False when the number has no scene.
 bool gotoScene(int gameNumber);
 
-// A scene that refuses every touch, registered under this number so the random player's soft-lock
-// detection has something to find: on it no touch node ever takes a finger.
+// A scene on which no touch node ever takes a finger, registered under this number so the random
+// player's soft-lock detection can be tested.
 constexpr int kRefusingSceneNumber = 90;
 
-// For replayable runs: waits until the background loaders (texture decodes, layout preloads) have
-// finished what was handed to them, so a given frame always sees the same finished work.
+// Waits until the background loaders (texture decodes, layout preloads) are idle, so that in a
+// replayed run each frame sees the same finished work.
 void settleBackgroundWork();
 
 }  // namespace host

@@ -1,5 +1,5 @@
-// How the host finds a node by its path when a name is found more than once: the first match
-// that is shown wins, else the first match; a name that is found nowhere ends the search there.
+// Node look-up by path when names repeat: a shown node is preferred to an earlier hidden one, a
+// hidden one is still found when it is the only fit, and a missing name stops the search.
 #include <gtest/gtest.h>
 
 #include "engine/scene/Node.h"
@@ -25,22 +25,22 @@ protected:
 TEST_F(HostInspectTest, TheFirstShownMatchOfAPathWinsOverAnEarlierHiddenOne) {
     engine::Scene* scene = runEmptyScene();
     Node* layout = add(scene, "game");
-    Node* plan1 = add(layout, "plan1", false);
-    Node* plan2 = add(layout, "plan2");
-    Node* hiddenBone = add(plan1, "bone");
-    Node* shownBone = add(plan2, "bone");
-    Node* onlyHidden = add(plan1, "lid");
+    Node* groupA = add(layout, "groupA", false);
+    Node* groupB = add(layout, "groupB");
+    Node* hiddenItem = add(groupA, "item");
+    Node* shownItem = add(groupB, "item");
+    Node* onlyHiddenLabel = add(groupA, "label");
 
     int found = -1;
-    EXPECT_EQ(host::findNode("game/bone", &found), shownBone);
+    EXPECT_EQ(host::findNode("game/item", &found), shownItem);
     EXPECT_EQ(found, 2);
-    EXPECT_EQ(host::findNode("game/plan1/bone"), hiddenBone);  // named through its arrangement
-    EXPECT_EQ(host::findNode("game/lid"), onlyHidden);          // nothing shown: the first match
+    EXPECT_EQ(host::findNode("game/groupA/item"), hiddenItem);  // a path through the hidden group
+    EXPECT_EQ(host::findNode("game/label"), onlyHiddenLabel);  // nothing shown: the first match
 
-    plan2->setVisible(false);
-    EXPECT_EQ(host::findNode("game/bone"), hiddenBone);
+    groupB->setVisible(false);
+    EXPECT_EQ(host::findNode("game/item"), hiddenItem);
 
-    EXPECT_EQ(host::findNode("game/none/bone", &found), nullptr);
+    EXPECT_EQ(host::findNode("game/none/item", &found), nullptr);
     EXPECT_EQ(found, 1);
 }
 
