@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../../screens/base/SceneBaseTestSupport.h"
+#include "../GameSceneTest.h"
 #include "support/GameFinger.h"
 #include "engine/app/Director.h"
 #include "engine/base/Random.h"
@@ -70,32 +70,8 @@ public:
     int slotOpacity(const char* slot) const { return _animalSkeleton->getSlotOpacity(slot); }
 };
 
-class RabbitEarTest : public scene_base_test::SceneBaseTest {
+class RabbitEarTest : public GameSceneTest<RabbitEarScene> {
 protected:
-    // The game built with the generator seeded, entered (no transition: the entry hook runs once
-    // it is added).
-    RabbitEarScene* enterGame(long seed = 1) {
-        if (!engineScene) {
-            // The design resolution on a quarter-size window: the game sees the same points,
-            // and a frame costs a sixteenth of the pixels.
-            makeView(341, 192, 1363, 768);
-            // Frames are visited; one in drawEvery is drawn as well (none when 0).
-            engine::Director* director = engine::Director::getInstance();
-            _drawService = director->addFrameService([this, director](float) {
-                const bool draw = drawEvery > 0 && director->getTotalFrames() % drawEvery == 0;
-                director->setSceneDrawer(draw ? std::function<void(engine::Scene*)>() : [](engine::Scene* scene) {
-                    scene->visit(nullptr, engine::Mat4::IDENTITY, 0);
-                });
-            });
-            engineScene = runEmptyScene();
-        }
-        engine::Random::seed(seed);
-        game = PBase::createScene<RabbitEarScene>(nullptr);
-        EXPECT_NE(game, nullptr);
-        engineScene->addChild(game);
-        return game;
-    }
-    Node* node(const std::string& name) const { return game->getSceneJson()->getSubNode(name); }
 
     // From the start to the step's tool being ready on its tray (or the bin, for step 1).
     void playToBandages() { stepSeconds(2.2f); }
@@ -162,20 +138,6 @@ protected:
         stepSeconds(2.2f);
     }
 
-    void TearDown() override {
-        if (!IsSkipped() && _drawService >= 0) {
-            engine::Director::getInstance()->removeFrameService(_drawService);
-            engine::Director::getInstance()->setSceneDrawer(nullptr);
-        }
-        SceneBaseTest::TearDown();
-    }
-
-    // The scripted play draws some of its frames; the step tests only run them.
-    int drawEvery = 0;
-    RabbitEarScene* game = nullptr;
-
-private:
-    int _drawService = -1;
 };
 
 }  // namespace rabbit_ear_test

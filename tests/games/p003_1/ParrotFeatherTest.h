@@ -56,29 +56,8 @@ inline Vec2 lineDirection(float rotationDegrees) {
     return Vec2(-std::cos(r), std::sin(r));
 }
 
-class ParrotFeatherTest : public scene_base_test::SceneBaseTest {
+class ParrotFeatherTest : public GameSceneTest<ParrotScene> {
 protected:
-    ParrotScene* enterGame(long seed = 1) {
-        if (!engineScene) {
-            // The design resolution on a quarter-size window; frames are visited, and one in
-            // drawEvery is drawn as well (none when 0).
-            makeView(341, 192, 1363, 768);
-            engine::Director* director = engine::Director::getInstance();
-            _drawService = director->addFrameService([this, director](float) {
-                const bool draw = drawEvery > 0 && director->getTotalFrames() % drawEvery == 0;
-                director->setSceneDrawer(draw ? std::function<void(engine::Scene*)>() : [](engine::Scene* scene) {
-                    scene->visit(nullptr, engine::Mat4::IDENTITY, 0);
-                });
-            });
-            engineScene = runEmptyScene();
-        }
-        engine::Random::seed(seed);
-        game = PBase::createScene<ParrotScene>(nullptr);
-        EXPECT_NE(game, nullptr);
-        engineScene->addChild(game);
-        return game;
-    }
-    Node* node(const std::string& name) const { return game->getSceneJson()->getSubNode(name); }
     Node* probe() const { return game->getTouchNode(); }
 
     // Moves the finger so that the probe's origin (what the needle sews with) lands on `target`.
@@ -159,19 +138,6 @@ protected:
         stepSeconds(2.2f);
     }
 
-    void TearDown() override {
-        if (!IsSkipped() && _drawService >= 0) {
-            engine::Director::getInstance()->removeFrameService(_drawService);
-            engine::Director::getInstance()->setSceneDrawer(nullptr);
-        }
-        SceneBaseTest::TearDown();
-    }
-
-    int drawEvery = 0;
-    ParrotScene* game = nullptr;
-
-private:
-    int _drawService = -1;
 };
 
 }  // namespace parrot_feather_test

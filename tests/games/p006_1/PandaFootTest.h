@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../../screens/base/SceneBaseTestSupport.h"
+#include "../GameSceneTest.h"
 #include "engine/app/Director.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Touch.h"
@@ -58,31 +58,8 @@ public:
     QXLayer* clipper() const { return _hair.getTool(); }
 };
 
-class PandaFootTest : public scene_base_test::SceneBaseTest {
+class PandaFootTest : public GameSceneTest<PandaFootScene> {
 protected:
-    // The game built with the generator seeded, entered (no transition: the entry hook runs once
-    // it is added).
-    PandaFootScene* enterGame(long seed = 1) {
-        if (!engineScene) {
-            // The design resolution on a quarter-size window: the same points, a sixteenth of the
-            // pixels.
-            makeView(341, 192, 1363, 768);
-            engine::Director* director = engine::Director::getInstance();
-            _drawService = director->addFrameService([this, director](float) {
-                const bool draw = drawEvery > 0 && director->getTotalFrames() % drawEvery == 0;
-                director->setSceneDrawer(draw ? std::function<void(engine::Scene*)>() : [](engine::Scene* scene) {
-                    scene->visit(nullptr, engine::Mat4::IDENTITY, 0);
-                });
-            });
-            engineScene = runEmptyScene();
-        }
-        engine::Random::seed(seed);
-        game = PBase::createScene<PandaFootScene>(nullptr);
-        EXPECT_NE(game, nullptr);
-        engineScene->addChild(game);
-        return game;
-    }
-    Node* node(const std::string& name) const { return game->getSceneJson()->getSubNode(name); }
     Node* item(int category, int number) const {
         return game->list(category)->getChildByName(P006_1::numbered("%02d", number));
     }
@@ -191,19 +168,6 @@ protected:
     }
     bool nextButtonShown() const { return game->getNextButton() && game->getNextButton()->isVisible(); }
 
-    void TearDown() override {
-        if (!IsSkipped() && _drawService >= 0) {
-            engine::Director::getInstance()->removeFrameService(_drawService);
-            engine::Director::getInstance()->setSceneDrawer(nullptr);
-        }
-        SceneBaseTest::TearDown();
-    }
-
-    int drawEvery = 0;
-    PandaFootScene* game = nullptr;
-
-private:
-    int _drawService = -1;
 };
 
 }  // namespace panda_foot_test
