@@ -136,6 +136,7 @@ void PBase::initSceneJson(const std::string& file) {
 void PBase::initBackButton() {
     _homeButton = QXSprite::create("button/home.png", true);
     if (!_homeButton) return;
+    _homeButton->setName("homeButton");
     _homeButton->setScale(TO_SCALE_HEIGHT);
     _homeButton->setAnchorPoint(Vec2(0, 1));
     _homeButton->setPosition(Vec2(_visibleOrigin.x + 10, _winSize.height - 10 - _visibleOrigin.y));

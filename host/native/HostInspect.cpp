@@ -155,13 +155,13 @@ void recordSounds() {
 
 bool takeSoundPlayed(const std::string& key) { return soundsPlayed().erase(key) > 0; }
 
-std::vector<Rect> touchTargetRects() {
+std::vector<Rect> touchTargetRects(const std::string& passOver) {
     Director* director = Director::getInstance();
     const engine::Size frame = director->getOpenGLView()->getFrameSize();
     const Rect screen(0, 0, frame.width, frame.height);
     std::vector<Rect> rects;
     for (Node* node : director->getEventDispatcher()->getTouchTargets()) {
-        if (!isShown(node)) continue;
+        if (!isShown(node) || (!passOver.empty() && node->getName() == passOver)) continue;
         const Rect r = screenRectOf(node);
         const float left = std::max(r.getMinX(), 0.0f), right = std::min(r.getMaxX(), screen.size.width);
         const float top = std::max(r.getMinY(), 0.0f), bottom = std::min(r.getMaxY(), screen.size.height);

@@ -54,8 +54,9 @@ void recordSounds();
 bool takeSoundPlayed(const std::string& key);
 
 // The on-screen rectangles (screen pixels, clipped to the frame) of the nodes whose touch
-// listeners would be asked about a touch now, shown and at least partly on screen, topmost first.
-std::vector<engine::Rect> touchTargetRects();
+// listeners would be asked about a touch now, shown and at least partly on screen, topmost first;
+// nodes named passOver (when not empty) are left out.
+std::vector<engine::Rect> touchTargetRects(const std::string& passOver = {});
 // Fingers a touch node has taken so far (see EventDispatcher::getSceneGraphTouchClaims).
 uint64_t touchClaims();
 

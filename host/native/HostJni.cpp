@@ -120,10 +120,11 @@ JNIEXPORT jboolean JNICALL Java_qx_host_ClinicNative_nativeTakeSoundPlayed(JNIEn
     return host::takeSoundPlayed(JniHelper::getString(env, key)) ? JNI_TRUE : JNI_FALSE;
 }
 
-// {left, top, width, height} per touch node, topmost first, in screen pixels.
-JNIEXPORT jfloatArray JNICALL Java_qx_host_ClinicNative_nativeTouchTargets(JNIEnv* env, jclass) {
+// {left, top, width, height} per touch node, topmost first, in screen pixels; nodes named
+// passOver (when not null) are left out.
+JNIEXPORT jfloatArray JNICALL Java_qx_host_ClinicNative_nativeTouchTargets(JNIEnv* env, jclass, jstring passOver) {
     std::vector<jfloat> values;
-    for (const engine::Rect& r : host::touchTargetRects())
+    for (const engine::Rect& r : host::touchTargetRects(passOver ? JniHelper::getString(env, passOver) : std::string()))
         values.insert(values.end(), {r.origin.x, r.origin.y, r.size.width, r.size.height});
     jfloatArray array = env->NewFloatArray(static_cast<jsize>(values.size()));
     if (array) env->SetFloatArrayRegion(array, 0, static_cast<jsize>(values.size()), values.data());

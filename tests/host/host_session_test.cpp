@@ -188,6 +188,19 @@ TEST_F(HostEndToEnd, TheRandomPlayerComparesTheEndWithTheWarmUpOnTheClinicMap) {
     EXPECT_EQ(against.substr(against.size() - 2), " %") << run.output;
 }
 
+TEST_F(HostEndToEnd, TheRandomPlayerGoesIntoTreatmentsFromTheClinicMap) {
+    fs::path script = write("map.txt", "wait scene 16 timeout 400\ngoto 17\nwait scene 17 timeout 900\n");
+    HostRun run = host("--quiet --size 320x180 --monkey 80 --seed 1 --script '" + script.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::smatch m;
+    static const std::regex counts("host: monkey: 80 steps \\(.*treatment ([0-9]+)\\)");
+    ASSERT_TRUE(std::regex_search(run.output, m, counts)) << run.output;
+    EXPECT_GT(std::stoi(m[1]), 0) << run.output;
+    // A treatment's number (1-12) among the scenes shown.
+    static const std::regex shown("host: monkey: scenes shown, first at:.*[ ,]([1-9]|1[0-2]) at step");
+    EXPECT_TRUE(std::regex_search(run.output, m, shown)) << run.output;
+}
+
 TEST_F(HostEndToEnd, TheContactSheetHasACaptionedCellPerScreenshot) {
     if (!testing_support::sharedGlContext()) GTEST_SKIP() << "no GL ES 2 context on this machine";
     std::string text;

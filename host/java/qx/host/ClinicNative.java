@@ -51,8 +51,11 @@ final class ClinicNative {
     static native void nativeRecordSounds();
     /** The key was played since the last call for it (or since recording started). */
     static native boolean nativeTakeSoundPlayed(String key);
-    /** {left, top, width, height} per shown touch node on screen, topmost first. */
-    static native float[] nativeTouchTargets();
+    /**
+     * {left, top, width, height} per shown touch node on screen, topmost first, leaving out the
+     * nodes named passOver (null: none).
+     */
+    static native float[] nativeTouchTargets(String passOver);
     /** Fingers a touch node has taken so far. */
     static native long nativeTouchClaims();
     /** Engine objects alive in the process. */

@@ -1,8 +1,11 @@
 package qx.host;
 
 import java.util.ArrayDeque;
+import java.util.ArrayList;
+import java.util.Collections;
 import java.util.Deque;
 import java.util.LinkedHashMap;
+import java.util.List;
 import java.util.Locale;
 import java.util.Map;
 import java.util.Random;
@@ -11,8 +14,10 @@ import qx.utils.QXUtils;
 /**
  * The random player: a seeded stream of steps, each a tap, drag, double tap or pinch on a random
  * touch node on show (or on a random point), a back or menu key, a trip to the background, an
- * advertisement shown and closed, another Java report, or a pause. The same seed on the same game
- * gives the same steps.
+ * advertisement shown and closed, another Java report, or a pause. Now and then, on the clinic map,
+ * it goes straight into a treatment (first every treatment not yet shown, in a seeded order, then
+ * any), since a treatment reached through the map's own buttons takes several lucky taps in a row.
+ * The same seed on the same game gives the same steps.
  *
  * <p>It watches for soft locks: 20 s of game time, outside the loading screens, in which no touch
  * node took a finger.
@@ -59,7 +64,16 @@ final class Monkey {
     private long claims = -1;
     private double gameTime = 0;
     private double lastClaimTime = 0;
-    private final int[] counts = new int[10];
+    // One step in this many on the settled clinic map goes into a treatment, where the player
+    // then stays for its first steps: it presses no back key and passes over the home button.
+    static final int JUMP_ONE_IN = 10;
+    static final int STAY_STEPS = 150;
+    static final String HOME_BUTTON = "homeButton";
+    private int stayUntilStep = 0;
+    static final int TREATMENTS = 12;
+    // The treatments not shown yet, in the order the jumps take them.
+    private final Deque<Integer> toVisit = new ArrayDeque<>();
+    private final int[] counts = new int[11];
     // Memory: the scenes shown so far, the warm-up sample (null until the first arrival on the
     // map after the newest scene), and the end's.
     static final int MAP = 17;
@@ -72,9 +86,12 @@ final class Monkey {
     private int warmUpStep;
     private int sentHomeAt;
     private int refresh;
+    // The map arrival's quiet frames end at this refresh; no touch is due meanwhile, so they do not
+    // count towards a soft lock.
+    private int quietUntil = -1;
     private MemorySample end;
     private static final String[] KINDS = {
-        "tap", "point", "drag", "double", "pinch", "back", "menu", "background", "advert", "report",
+        "tap", "point", "drag", "double", "pinch", "back", "menu", "background", "advert", "report", "treatment",
     };
 
     Monkey(long seed, int steps, int width, int height) {
@@ -82,6 +99,10 @@ final class Monkey {
         this.steps = steps;
         this.width = width;
         this.height = height;
+        List<Integer> order = new ArrayList<>();
+        for (int game = 1; game <= TREATMENTS; ++game) order.add(game);
+        Collections.shuffle(order, new Random(seed));
+        toVisit.addAll(order);
         QXUtils.agreeToExit(false);
     }
 
@@ -135,7 +156,7 @@ final class Monkey {
             claims = now;
             lastClaimTime = gameTime;
         }
-        if (dt <= 0 || ClinicNative.nativeIsSwitching()) {
+        if (dt <= 0 || ClinicNative.nativeIsSwitching() || refresh <= quietUntil) {
             // Loading screens take no touches by design; their time does not count.
             lastClaimTime += dt;
         }
@@ -145,7 +166,7 @@ final class Monkey {
             throw new SoftLock(String.format(Locale.ROOT,
                     "soft lock: no touch node took a touch in %.0f s of game time (scene %d, %d touch nodes on show, step %d)",
                     gameTime - lastClaimTime, ClinicNative.nativeSceneNumber(),
-                    ClinicNative.nativeTouchTargets().length / 4, stepsTaken));
+                    ClinicNative.nativeTouchTargets(null).length / 4, stepsTaken));
     }
 
     private void at(int refresh, Runnable action) { due.addLast(new Due(refresh, action)); }
@@ -164,7 +185,8 @@ final class Monkey {
         if (!arrived) return;
         int last = due.isEmpty() ? 0 : due.peekLast().refresh;
         boolean finalArrival = sentHome;
-        at(Math.max(last, refresh) + QUIET_FRAMES, () -> {
+        quietUntil = Math.max(last, refresh) + QUIET_FRAMES;
+        at(quietUntil, () -> {
             MemorySample sample = MemorySample.now();
             if (finalArrival) {
                 end = sample;
@@ -178,8 +200,20 @@ final class Monkey {
     private void plan(int r) {
         ++stepsTaken;
         if (stepsTaken % PROGRESS_EVERY == 0) HostMain.report("monkey step " + stepsTaken + ", refresh " + r);
+        if (onMap && !ClinicNative.nativeIsSwitching() && random.nextInt(JUMP_ONE_IN) == 0) {
+            ++counts[10];
+            while (!toVisit.isEmpty() && scenesShown.containsKey(toVisit.peekFirst())) toVisit.pollFirst();
+            int game = toVisit.isEmpty() ? 1 + random.nextInt(TREATMENTS) : toVisit.pollFirst();
+            stayUntilStep = stepsTaken + STAY_STEPS;
+            at(r, () -> ClinicNative.nativeGotoScene(game));
+            at(r + 1, () -> {});
+            return;
+        }
         int roll = random.nextInt(100);
-        float[] target = randomTarget();
+        int scene = ClinicNative.nativeSceneNumber();
+        boolean staying = stepsTaken <= stayUntilStep && scene >= 1 && scene <= TREATMENTS;
+        float[] target = randomTarget(staying ? HOME_BUTTON : null);
+        if (staying && roll >= 78 && roll < 82) roll = 99;  // the back key's share becomes a pause
         if (roll < 45 && target != null) {
             ++counts[0];
             tapAt(r, target[0], target[1], 1 + random.nextInt(4));
@@ -254,9 +288,10 @@ final class Monkey {
         at(r + hold, () -> ClinicNative.nativeTouch(2, 0, x, y));
     }
 
-    // A random point inside a random touch node on show; null when there is none.
-    private float[] randomTarget() {
-        float[] rects = ClinicNative.nativeTouchTargets();
+    // A random point inside a random touch node on show, but none named passOver; null when there
+    // is none.
+    private float[] randomTarget(String passOver) {
+        float[] rects = ClinicNative.nativeTouchTargets(passOver);
         int count = rects.length / 4;
         if (count == 0) return null;
         int i = random.nextInt(count) * 4;
