@@ -15,7 +15,14 @@ out=${4:-out/monkey}
 size=${5:-320x160}
 case "$flavour" in
   release) build="$root/build" ;;
-  asan) build="$root/build-asan" ;;
+  asan)
+    build="$root/build-asan"
+    # The test command's defaults: findings end the run; leaks inside the JVM and the system's
+    # drivers are not ours and are suppressed.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
+    ;;
   *) echo "monkey: unknown flavour $flavour" >&2; exit 2 ;;
 esac
 rm -rf "$out"
