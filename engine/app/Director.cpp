@@ -309,6 +309,8 @@ void Director::reset() {
     _scheduler->unscheduleAll();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     _eventDispatcher->removeAllEventListeners();
+    // Touches still held went to listeners that are gone; a new touch may take their ids.
+    if (_glView) _glView->dropAllTouches();
     AutoreleasePool::getInstance()->clear();
     _totalFrames = 0;
 }

@@ -109,7 +109,8 @@ public:
     void setProjection2D();
     const Mat4& getProjectionMatrix() const { return _projection; }
 
-    // Takes down the scene, clears the scheduler, actions and listeners. Tests call it between cases.
+    // Takes down the scene, clears the scheduler, actions and listeners and forgets the touches
+    // still held. Tests call it between cases.
     void reset();
 
 private:

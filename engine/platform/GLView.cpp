@@ -22,6 +22,8 @@ bool GLView::init(const std::string& viewName, const Size& frameSize) {
     return frameSize.width > 0 && frameSize.height > 0;
 }
 
+GLView::~GLView() { dropAllTouches(); }
+
 void GLView::setFrameSize(float width, float height) {
     _frameSize = Size(width, height);
     if (_policy != ResolutionPolicy::UNKNOWN) updateDesignResolution();
@@ -156,6 +158,11 @@ void GLView::cancelAllTouches() {
         ys.push_back(s.y);
     }
     if (!ids.empty()) handleTouchesCancel(static_cast<int>(ids.size()), ids.data(), xs.data(), ys.data());
+}
+
+void GLView::dropAllTouches() {
+    for (const auto& [id, t] : _touches) t->release();
+    _touches.clear();
 }
 
 void GLView::handleBackKey(bool pressed) {

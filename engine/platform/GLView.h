@@ -31,6 +31,7 @@ public:
     static GLView* create(const std::string& viewName);
     static GLView* createWithRect(const std::string& viewName, const Rect& rect);
     bool init(const std::string& viewName, const Size& frameSize);
+    ~GLView() override;
 
     const std::string& getViewName() const { return _viewName; }
     void setFrameSize(float width, float height);
@@ -67,6 +68,9 @@ public:
     std::vector<Touch*> getAllTouches() const;
     // Ends every touch in progress as cancelled (e.g. on going to the background).
     void cancelAllTouches();
+    // Forgets every touch in progress without telling anyone, for when what it went to is gone
+    // (a reset of the director): the ids are free for new touches.
+    void dropAllTouches();
 
     // Keys: the Android back and menu keys.
     void handleBackKey(bool pressed);

@@ -225,11 +225,13 @@ void CoverageSurface::compose() {
 
 int CoverageSurface::countPixels() {
     ++_readBacks;
-    return getNotAlphaPixelCount(_render.get());
+    // A read-back counts all the texture's pixels; none counted means it could not be read.
+    const QXPixelCount count = QXGraphics::countNotAlphaPixels(_render.get());
+    return count.total > 0 ? count.painted : kUnreadable;
 }
 
 float CoverageSurface::coveredShare(int count) const {
-    if (_pixelsAtStart <= 0) return 0;
+    if (_pixelsAtStart <= 0 || count < 0) return 0;
     const float share = static_cast<float>(count) / static_cast<float>(_pixelsAtStart);
     return _mode == CoverageMode::Erase ? 1.0f - share : share;
 }
@@ -246,7 +248,17 @@ bool CoverageSurface::checkDone() {
         }
         return false;
     }
-    if (coveredShare(countPixels()) >= kDoneShare) {
+    const int count = countPixels();
+    if (count == kUnreadable) {
+        // An erased surface also reads 0: a failed read must not pass for one.
+        if (!_unreadableLogged) {
+            engine::logFormat(engine::LogPriority::Warn, kLogTag, "%s could not be read back; not done",
+                              _sprite ? _sprite->getName().c_str() : "surface");
+            _unreadableLogged = true;
+        }
+        return false;
+    }
+    if (coveredShare(count) >= kDoneShare) {
         _done = true;
         return true;
     }

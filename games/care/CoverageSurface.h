@@ -24,7 +24,8 @@
 //         void P005_1::checkFinishState(float) { _water.check(); _hair.check(); }   // each looks at _step
 //
 // A surface whose start (or full) count is 0 (an empty sprite, a render texture that could not be
-// made or read) never counts as done: the test logs once and finishes nothing.
+// made or read) never counts as done: the test logs once and finishes nothing. A test whose
+// read-back fails counts as not done (logged once), never as all erased.
 //
 // Main thread only.
 #include <functional>
@@ -84,14 +85,16 @@ public:
     void compose();
 
     // ---- counting and the done test
-    // Non-transparent pixels of the texture now (one read-back).
+    static constexpr int kUnreadable = -1;  // countPixels when the texture cannot be read back
+    // Non-transparent pixels of the texture now (one read-back), or kUnreadable.
     int countPixels();
     // The share the count stands for: erase 1 - count / start, reveal count / full, in floats;
-    // 0 when the start count is 0.
+    // 0 when the start count is 0 or the count is kUnreadable.
     float coveredShare(int count) const;
     // The test: nothing (no read-back) once done or when not built; else reads the texture back
     // and sets the done flag when the share is >= 0.9. True only when it has just become done.
-    // A start count of 0 logs (once) and never finishes.
+    // A start count of 0 logs (once) and never finishes; a failed read-back logs (once) and is
+    // not done, as a later test may read it.
     bool checkDone();
     bool isDone() const { return _done; }
 
@@ -140,6 +143,7 @@ private:
     int _pixelsAtStart = 0;
     bool _done = false;
     bool _zeroLogged = false;
+    bool _unreadableLogged = false;
     int _readBacks = 0;
 };
 

@@ -221,11 +221,14 @@ void TreatmentScene::bindTriad(Node* tool, QXBase::TouchAbleCallback touchAble, 
     base->setOnTouchEnded(std::move(touchEnded));
 }
 
+Vec2 TreatmentScene::boneOffset(QXSkeletonAnimation* skeleton, const Node* node, const std::string& bone) {
+    return skeleton->convertToNodeSpace(worldOf(node)) - skeleton->convertToNodeSpace(skeleton->getBoneWorldPosition(bone));
+}
+
 bool TreatmentScene::bindSpriteToBone(Node* sprite, const std::string& boneName) {
-    QXBase* base = QXBase::convertToQXBase(sprite);
-    if (!_animalSkeleton || !base) return false;
-    const Vec2 offset = base->getPositionWorld() - _animalSkeleton->getBoneWorldPosition(boneName);
-    return _animalSkeleton->bindNodeToBone(sprite, boneName, offset, false, 0, false, 1);
+    if (!_animalSkeleton || !QXBase::convertToQXBase(sprite)) return false;
+    return _animalSkeleton->bindNodeToBone(sprite, boneName, boneOffset(_animalSkeleton, sprite, boneName), false, 0,
+                                           false, 1);
 }
 
 // ================================================================ steps and tools

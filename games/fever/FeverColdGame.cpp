@@ -60,12 +60,6 @@ constexpr float kTonsilGone = 0.2f;
 constexpr float kTonsilHeld = 0.5f;
 constexpr int kTonsilFade = 20;
 
-// Where a node lies from a bone, in the skeleton's own space (the space a binding's offset is
-// in), so that binding it leaves it where it is even while the background is zoomed.
-Vec2 boneOffset(QXSkeletonAnimation* skeleton, Node* node, const std::string& bone) {
-    return skeleton->convertToNodeSpace(TreatmentScene::worldOf(node)) - skeleton->convertToNodeSpace(skeleton->getBoneWorldPosition(bone));
-}
-
 void enable(Node* node, bool on) {
     if (QXBase* base = QXBase::convertToQXBase(node)) base->setEnabled(on, true);
 }

@@ -1078,6 +1078,12 @@ bool SwallowedObjectGame::onSterilizationTouchAble(Node*, QXTouchEvent*) {
     if (_step != kGermStep) return false;
     _doorLogicOn = true;
     restartParticle(_clickParticle);
+    // Each grab starts a new trail. The one before fades out where it is and then leaves the
+    // panel, so a long hunt does not pile up finished systems.
+    if (_heroParticle) {
+        _heroParticle->stopSystem();
+        _heroParticle->setAutoRemoveOnFinish(true);
+    }
     _heroParticle = engine::ParticleSystemQuad::create("particles/followlight_p006_02.plist");
     if (_heroParticle) {
         QXSkeletonAnimation* h = hero();

@@ -84,13 +84,10 @@ void moveToFinger(Node* node, QXTouchEvent* event) {
     node->runAction(move);
 }
 
-// Binds a node to a bone where it is now. The offset lies in the skeleton's own space, so it
-// holds while the background is zoomed.
+// Binds a node to a bone where it is now, so it holds while the background is zoomed.
 void bindWhereItIs(QXSkeletonAnimation* skeleton, Node* node, const std::string& bone) {
     if (!skeleton || !node || !node->getParent()) return;
-    const Vec2 offset = skeleton->convertToNodeSpace(TreatmentScene::worldOf(node)) -
-                        skeleton->convertToNodeSpace(skeleton->getBoneWorldPosition(bone));
-    skeleton->bindNodeToBone(node, bone, offset, false, 0, false, 1);
+    skeleton->bindNodeToBone(node, bone, TreatmentScene::boneOffset(skeleton, node, bone), false, 0, false, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/Touch.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -58,4 +59,26 @@ TEST_F(GLViewTest, ScreenPixelsMapToDesignPointsWithTheOriginBottomLeft) {
     Vec2 back = view->viewToScreen(view->screenToView(Vec2(300, 200)));
     EXPECT_NEAR(back.x, 300, 1e-3);
     EXPECT_NEAR(back.y, 200, 1e-3);
+}
+
+// A touch still held when its view goes, or when the director is reset between cases, must not
+// stay behind: the view frees it, and after a reset the same finger id begins a new touch.
+TEST_F(GLViewTest, TouchesStillHeldAreFreedWithTheViewAndForgottenAtAReset) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    view->touchBegin(0, 100, 100);
+    ASSERT_EQ(view->getAllTouches().size(), 1u);
+    RefPtr<Touch> held(view->getAllTouches()[0]);
+    EXPECT_EQ(held->getReferenceCount(), 2u);
+    makeView(1363, 768);
+    AutoreleasePool::getInstance()->clear();  // the old view goes
+    EXPECT_EQ(held->getReferenceCount(), 1u) << "the view freed its touch";
+
+    view = Director::getInstance()->getOpenGLView();
+    view->touchBegin(0, 100, 100);
+    Director::getInstance()->reset();
+    EXPECT_TRUE(view->getAllTouches().empty());
+    view->touchBegin(0, 300, 200);
+    ASSERT_EQ(view->getAllTouches().size(), 1u);
+    EXPECT_EQ(view->getAllTouches()[0]->getLocationInView(), view->screenToView(Vec2(300, 200)));
+    view->touchEnd(0, 300, 200);
 }

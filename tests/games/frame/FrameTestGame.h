@@ -53,6 +53,7 @@ public:
     bool runSteps = true;  // false: entry starts no step (tests that set _step themselves)
 
     void setStep(int step) { _step = step; }
+    using TreatmentScene::bindSpriteToBone;
     using TreatmentScene::closeTrashLid;
     using TreatmentScene::initSprayParts;
     using TreatmentScene::openChoiceFrame;

@@ -3,6 +3,7 @@
 // "test_hair" is 400 x 40 opaque pixels on whole points, and the test pack's brush is a fully
 // opaque 40 x 40 square, so a stroke along the middle of the strip erases exactly (length + 40) x 40
 // pixels.
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -183,6 +184,26 @@ TEST_F(FrameTest, AnEmptyPictureNeverFinishesAndIsLoggedOnce) {
     EXPECT_EQ(log.count("never done"), 1u);
     EXPECT_EQ(surface.getReadBackCount(), 0);
     EXPECT_EQ(surface.coveredShare(0), 0);
+}
+
+// A read-back that fails reads as no pixels at all, which an erase surface would take for all
+// erased: it must count as not done, logged once, and a later test that reads decides.
+TEST_F(FrameTest, AFailedReadBackIsNotDoneAndIsLoggedOnce) {
+    FrameTestGame* game = enterGame(false);
+    CoverageSurface& surface = game->hair.surface();
+    strokeAlong(surface, game->hair.getProbe(), 20, 100);
+    testing_support::LogCapture log;
+    for (int test = 0; test < 2; ++test) {
+        glEnable(0);  // a GL error pending at the read-back makes it fail
+        EXPECT_EQ(surface.countPixels(), CoverageSurface::kUnreadable);
+        EXPECT_EQ(surface.coveredShare(CoverageSurface::kUnreadable), 0);
+        glEnable(0);
+        EXPECT_FALSE(surface.checkDone());
+        EXPECT_FALSE(surface.isDone());
+    }
+    EXPECT_EQ(log.count("could not be read back"), 1u);
+    strokeAlong(surface, game->hair.getProbe(), 100, 380);
+    EXPECT_TRUE(surface.checkDone());
 }
 
 TEST_F(FrameTest, ThePeriodicTestReadsOnlyInItsStepAndNothingOnceDone) {

@@ -97,6 +97,35 @@ TEST_F(FrameTest, RegisteredFactoryBuildsTheGameInCreationOrderAndEntryStartsThe
     EXPECT_EQ(game->order.back(), "bindNodesToAni");  // 0.1 s after creation
 }
 
+// A bound sprite keeps its place at the binding whatever the scale of the skeleton and of the
+// background it stands in (the zoom), and then moves with the bone.
+TEST_F(FrameTest, ABoundSpriteStaysWhereItWasHoweverTheAnimalIsScaled) {
+    struct Case {
+        float skeletonScale;
+        float backgroundScale;
+    };
+    const Case cases[] = {{1, 1}, {1.5f, 1}, {1, 1.2f}, {0.8f, 1.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.skeletonScale << " in " << c.backgroundScale);
+        FrameTestGame* game = enterGame(false);
+        QXSkeletonAnimation* animal = game->getAnimalSkeleton();
+        animal->stopAllAnimation();  // the bone stands still
+        animal->setScale(c.skeletonScale);
+        game->getSceneJson()->getSubLayer("layer_bg")->setScale(c.backgroundScale);
+        stepFrames(1);
+        const Vec2 before = TreatmentScene::worldOf(game->target);
+        ASSERT_TRUE(game->bindSpriteToBone(game->target, "eyel"));
+        stepFrames(2);
+        EXPECT_NEAR(TreatmentScene::worldOf(game->target).distance(before), 0, 0.5f);
+        const Vec2 bone = animal->getBoneWorldPosition("eyel");
+        animal->setPosition(animal->getPosition() + Vec2(30, 0));
+        stepFrames(2);
+        EXPECT_NEAR((TreatmentScene::worldOf(game->target) - before).x,
+                    (animal->getBoneWorldPosition("eyel") - bone).x, 0.5f);
+        game->removeFromParent();
+    }
+}
+
 TEST_F(FrameTest, TwoToolStepsToTheFinish) {
     FrameTestGame* game = toSprayStep(*this, enterGame());
     spray(game, 0.6f);

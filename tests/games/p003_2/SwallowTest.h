@@ -60,6 +60,7 @@ public:
     using SwallowedObjectGame::_heldItems;
     using SwallowedObjectGame::_heroes;
     using SwallowedObjectGame::_heroPanel;
+    using SwallowedObjectGame::_heroParticle;
     using SwallowedObjectGame::_heroPos;
     using SwallowedObjectGame::_holding;
     using SwallowedObjectGame::_holdTime;

@@ -375,4 +375,37 @@ TEST_F(ParrotTest, OfTwoGermsInReachOnlyTheFirstIsAttacked) {
     EXPECT_FALSE(game->_engaged);
 }
 
+TEST_F(ParrotTest, EachGrabLeavesOnlyTheNewestTrailOnceTheOldOneHasFaded) {
+    auto* game = enterGame();
+    stomachNow();
+    auto trails = [game] {
+        int count = 0;
+        for (Node* child : game->_heroPanel->getChildren())
+            if (dynamic_cast<engine::ParticleSystemQuad*>(child)) ++count;
+        return count;
+    };
+    const int before = trails();  // the click's and the win's
+    engine::RefPtr<engine::ParticleSystemQuad> previous;  // held, as it may leave the panel
+    for (int grab = 0; grab < 6; ++grab) {
+        SCOPED_TRACE(grab);
+        const Vec2 hero = worldPositionOf(game->_heroPanel);
+        Finger finger;
+        finger.down(hero);
+        stepFrames(1);
+        if (previous) {
+            EXPECT_GT(previous->getParticleCount(), 0) << "the old trail fades out where it is";
+            EXPECT_NE(previous.get(), game->_heroParticle);
+            EXPECT_EQ(previous->getParent(), game->_heroPanel);
+        }
+        finger.moveTo(hero + Vec2(grab % 2 ? -8 : 8, 0), 8);
+        finger.up();
+        stepFrames(1);
+        EXPECT_FALSE(game->_heroParticle->isActive());
+        previous = game->_heroParticle;
+    }
+    stepSeconds(4.0f);
+    EXPECT_EQ(trails(), before + 1) << "the newest trail only";
+    EXPECT_EQ(game->_heroParticle->getParent(), game->_heroPanel);
+}
+
 }  // namespace
