@@ -501,8 +501,7 @@ void P051::fadingWindowLight(Node* light) {
 
 void P051::bindWhereItIs(QXSkeletonAnimation* skeleton, Node* node, const std::string& bone) {
     if (!skeleton || !node || !node->getParent()) return;
-    const Vec2 world = node->getParent()->convertToWorldSpace(node->getPosition());
-    skeleton->bindNodeToBone(node, bone, world - skeleton->getBoneWorldPosition(bone), false, 0, false, 1.0f);
+    skeleton->bindNodeToBone(node, bone, skeleton->getBoneOffsetOf(node, bone), false, 0, false, 1.0f);
 }
 
 void P051::updateDiyDate() {

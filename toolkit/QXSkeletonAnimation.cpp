@@ -319,6 +319,12 @@ Vec2 QXSkeletonAnimation::getBoneWorldPosition(const std::string& boneName) cons
         Vec2(root->getWorldX() + bone->getWorldX(), root->getWorldY() + bone->getWorldY()));
 }
 
+Vec2 QXSkeletonAnimation::getBoneOffsetOf(const Node* node, const std::string& boneName) const {
+    const Node* parent = node->getParent();
+    const Vec2 world = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+    return convertToNodeSpace(world) - convertToNodeSpace(getBoneWorldPosition(boneName));
+}
+
 bool QXSkeletonAnimation::addBinding(Node* node, Bone* bone, Slot* slot, const Vec2& offset, bool followRotation,
                                      float rotationOffset, bool followScale, float scaleFactor) {
     if (!node || !bone) return false;

@@ -134,6 +134,10 @@ public:
     // (root world + bone world) in the node's space, converted to world space. An unknown bone
     // gives the node's origin in world space.
     engine::Vec2 getBoneWorldPosition(const std::string& boneName) const;
+    // The offset that binds a node to the bone where the node is now: the node's world position
+    // minus the bone's, in this node's space (where a binding's offset lies), so the node keeps its
+    // place however the skeleton and its parents are scaled.
+    engine::Vec2 getBoneOffsetOf(const engine::Node* node, const std::string& boneName) const;
     // False when there is no such bone. Otherwise, every frame, while the node has a parent, it is
     // placed at (root world + bone world + offset) of this node's space, in its parent's space;
     // with followRotation its rotation becomes rotationOffset - bone world rotation - root world

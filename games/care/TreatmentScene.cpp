@@ -221,13 +221,9 @@ void TreatmentScene::bindTriad(Node* tool, QXBase::TouchAbleCallback touchAble, 
     base->setOnTouchEnded(std::move(touchEnded));
 }
 
-Vec2 TreatmentScene::boneOffset(QXSkeletonAnimation* skeleton, const Node* node, const std::string& bone) {
-    return skeleton->convertToNodeSpace(worldOf(node)) - skeleton->convertToNodeSpace(skeleton->getBoneWorldPosition(bone));
-}
-
 bool TreatmentScene::bindSpriteToBone(Node* sprite, const std::string& boneName) {
     if (!_animalSkeleton || !QXBase::convertToQXBase(sprite)) return false;
-    return _animalSkeleton->bindNodeToBone(sprite, boneName, boneOffset(_animalSkeleton, sprite, boneName), false, 0,
+    return _animalSkeleton->bindNodeToBone(sprite, boneName, _animalSkeleton->getBoneOffsetOf(sprite, boneName), false, 0,
                                            false, 1);
 }
 

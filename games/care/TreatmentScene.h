@@ -165,10 +165,6 @@ public:
     static uint8_t cutOpacity(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f)); }
     // The node's position in world space.
     static engine::Vec2 worldOf(const engine::Node* node);
-    // The offset that binds a node to a bone where the node is now: the node's world position
-    // minus the bone's, in the skeleton's own space (where a binding's offset lies), so the node
-    // keeps its place however the skeleton and its parents are scaled.
-    static engine::Vec2 boneOffset(QXSkeletonAnimation* skeleton, const engine::Node* node, const std::string& bone);
     // The finger of the event in the space of the node's parent (where its position lives).
     static engine::Vec2 fingerInParent(const engine::Node* node, const QXTouchEvent* event);
     // The drag-out rule of the games' tools: the finger has moved far enough away from where the
@@ -280,8 +276,8 @@ protected:
     }
     void bindTriad(engine::Node* tool, QXBase::TouchAbleCallback touchAble, QXBase::WillMoveToCallback willMoveTo,
                    QXBase::TouchCallback touchEnded);
-    // Bound where it is now (boneOffset), without rotation or scale. False (logged) when the bone
-    // is missing.
+    // Bound where it is now (the skeleton's getBoneOffsetOf), without rotation or scale. False
+    // (logged) when the bone is missing.
     bool bindSpriteToBone(engine::Node* sprite, const std::string& boneName);
     // The layout node of that name, logged when missing.
     engine::Node* findNode(const std::string& name) const;

@@ -550,7 +550,7 @@ void FeverColdGame::runStep(int step) {
                 for (int i = 0; i < 3; ++i) {
                     Node* marker = _mouseMarkers[static_cast<size_t>(i)];
                     const std::string bone = numbered("biantaoti%d", i + 1);
-                    if (marker) _animalSkeleton->bindNodeToBone(marker, bone, boneOffset(_animalSkeleton, marker, bone));
+                    if (marker) _animalSkeleton->bindNodeToBone(marker, bone, _animalSkeleton->getBoneOffsetOf(marker, bone));
                 }
                 _animalSkeleton->stopAllAnimation();
                 _animalSkeleton->playAnimation(n.mouthOpen, false, kSprayOpenTrack);
@@ -940,7 +940,7 @@ void FeverColdGame::placeIceBag() {
     bag->runActionDelay(0.18f, [this, bag] {
         const FeverColdNames& n = names();
         if (_animalSkeleton) {
-            const Vec2 offset = boneOffset(_animalSkeleton, _iceBagLayer, n.iceBagBone) + n.iceBagOffset;
+            const Vec2 offset = _animalSkeleton->getBoneOffsetOf(_iceBagLayer, n.iceBagBone) + n.iceBagOffset;
             _animalSkeleton->bindNodeToBone(_iceBagLayer, n.iceBagBone, offset, false, 0, false, 1);
         }
         Common::sound.play("Effect:step03");

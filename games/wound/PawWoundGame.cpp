@@ -87,7 +87,7 @@ void moveToFinger(Node* node, QXTouchEvent* event) {
 // Binds a node to a bone where it is now, so it holds while the background is zoomed.
 void bindWhereItIs(QXSkeletonAnimation* skeleton, Node* node, const std::string& bone) {
     if (!skeleton || !node || !node->getParent()) return;
-    skeleton->bindNodeToBone(node, bone, TreatmentScene::boneOffset(skeleton, node, bone), false, 0, false, 1);
+    skeleton->bindNodeToBone(node, bone, skeleton->getBoneOffsetOf(node, bone), false, 0, false, 1);
 }
 
 }  // namespace
