@@ -4,7 +4,8 @@
 //
 // Warm: the file is in the OS cache and its textures and skeleton data are in the engine's caches
 // (the state the background preloader leaves before a screen loads its layout). Each iteration
-// of BM_LayoutLoad builds the whole layer and frees it again.
+// of BM_LayoutLoad builds the whole layer (timed) and frees it again (not timed); BM_LayoutFree
+// times the freeing alone, so that the two add up to a screen's load and unload.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -109,11 +110,27 @@ void BM_LayoutLoad(benchmark::State& state) {
     for (auto _ : state) {
         QXLayerJson* layer = QXLayerJson::create(file);
         benchmark::DoNotOptimize(layer);
+        state.PauseTiming();
         AutoreleasePool::getInstance()->clear();  // frees the layer and its nodes
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LayoutLoad)->Unit(benchmark::kMicrosecond);
+
+// Freeing a built layout: the layer and every node it holds.
+void BM_LayoutFree(benchmark::State& state) {
+    const std::string& file = layoutFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QXLayerJson* layer = QXLayerJson::create(file);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(layer);
+        AutoreleasePool::getInstance()->clear();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LayoutFree)->Unit(benchmark::kMicrosecond);
 
 // The same file read and parsed, without building nodes.
 void BM_JsonReadAndParse(benchmark::State& state) {

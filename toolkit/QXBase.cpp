@@ -37,6 +37,16 @@ engine::Scheduler* scheduler() { return engine::Director::getInstance()->getSche
 
 QXBase::QXBase() = default;
 
+const QXBase::Callbacks& QXBase::callbacks() const {
+    static const Callbacks kNone;
+    return _callbacks ? *_callbacks : kNone;
+}
+
+QXBase::Callbacks& QXBase::editCallbacks() {
+    if (!_callbacks) _callbacks = std::make_unique<Callbacks>();
+    return *_callbacks;
+}
+
 QXBase::~QXBase() {
     // Nothing may call back into a freed mix-in: listeners, the forced end and the follow step.
     removeTouchEventListener();
@@ -61,53 +71,53 @@ int QXBase::getQXInstanceType() const { return nodeQXInstanceType(nodeInstance()
 // ---------------------------------------------------------------- hooks
 
 bool QXBase::doEventTouchAble(Node* node, QXTouchEvent* event) {
-    return _callbacks.onTouchAble ? _callbacks.onTouchAble(node, event) : true;
+    return callbacks().onTouchAble ? callbacks().onTouchAble(node, event) : true;
 }
-void QXBase::doEventClick(Node* node, QXTouchEvent* event) { if (_callbacks.onClick) _callbacks.onClick(node, event); }
-void QXBase::doEventDblClick(Node* node, QXTouchEvent* event) { if (_callbacks.onDoubleClick) _callbacks.onDoubleClick(node, event); }
+void QXBase::doEventClick(Node* node, QXTouchEvent* event) { if (callbacks().onClick) callbacks().onClick(node, event); }
+void QXBase::doEventDblClick(Node* node, QXTouchEvent* event) { if (callbacks().onDoubleClick) callbacks().onDoubleClick(node, event); }
 bool QXBase::doEventWillMoveTo(Node* node, QXTouchEvent* event) {
-    return _callbacks.onWillMoveTo ? _callbacks.onWillMoveTo(node, event) : true;
+    return callbacks().onWillMoveTo ? callbacks().onWillMoveTo(node, event) : true;
 }
-void QXBase::doEventMoving(Node* node, QXTouchEvent* event) { if (_callbacks.onMoving) _callbacks.onMoving(node, event); }
-void QXBase::doEventMoveEnded(Node* node, QXTouchEvent* event) { if (_callbacks.onMoveEnded) _callbacks.onMoveEnded(node, event); }
-void QXBase::doEventSelected(Node* node, bool selected) { if (_callbacks.onSelected) _callbacks.onSelected(node, selected); }
-void QXBase::doEventTouchEnded(Node* node, QXTouchEvent* event) { if (_callbacks.onTouchEnded) _callbacks.onTouchEnded(node, event); }
+void QXBase::doEventMoving(Node* node, QXTouchEvent* event) { if (callbacks().onMoving) callbacks().onMoving(node, event); }
+void QXBase::doEventMoveEnded(Node* node, QXTouchEvent* event) { if (callbacks().onMoveEnded) callbacks().onMoveEnded(node, event); }
+void QXBase::doEventSelected(Node* node, bool selected) { if (callbacks().onSelected) callbacks().onSelected(node, selected); }
+void QXBase::doEventTouchEnded(Node* node, QXTouchEvent* event) { if (callbacks().onTouchEnded) callbacks().onTouchEnded(node, event); }
 void QXBase::doEventTouchCancelled(Node* node, QXTouchEvent* event) {
-    if (_callbacks.onTouchCancelled) _callbacks.onTouchCancelled(node, event);
+    if (callbacks().onTouchCancelled) callbacks().onTouchCancelled(node, event);
 }
 
 // ---------------------------------------------------------------- callbacks and abilities
 
-void QXBase::setOnTouchAble(TouchAbleCallback callback) { _callbacks.onTouchAble = std::move(callback); }
+void QXBase::setOnTouchAble(TouchAbleCallback callback) { editCallbacks().onTouchAble = std::move(callback); }
 
 void QXBase::setOnClick(TouchCallback callback) {
-    _callbacks.onClick = std::move(callback);
-    setClickAble(_callbacks.onClick || _callbacks.onDoubleClick);
+    editCallbacks().onClick = std::move(callback);
+    setClickAble(callbacks().onClick || callbacks().onDoubleClick);
 }
 
 void QXBase::setOnDoubleClick(TouchCallback callback) {
-    _callbacks.onDoubleClick = std::move(callback);
-    setClickAble(_callbacks.onClick || _callbacks.onDoubleClick);
+    editCallbacks().onDoubleClick = std::move(callback);
+    setClickAble(callbacks().onClick || callbacks().onDoubleClick);
 }
 
 void QXBase::setOnWillMoveTo(WillMoveToCallback callback) {
-    _callbacks.onWillMoveTo = std::move(callback);
-    setMoveAble(_callbacks.onMoving || _callbacks.onWillMoveTo || _callbacks.onMoveEnded);
+    editCallbacks().onWillMoveTo = std::move(callback);
+    setMoveAble(callbacks().onMoving || callbacks().onWillMoveTo || callbacks().onMoveEnded);
 }
 
 void QXBase::setOnMoving(TouchCallback callback) {
-    _callbacks.onMoving = std::move(callback);
-    setMoveAble(_callbacks.onMoving || _callbacks.onWillMoveTo || _callbacks.onMoveEnded);
+    editCallbacks().onMoving = std::move(callback);
+    setMoveAble(callbacks().onMoving || callbacks().onWillMoveTo || callbacks().onMoveEnded);
 }
 
 void QXBase::setOnMoveEnded(TouchCallback callback) {
-    _callbacks.onMoveEnded = std::move(callback);
-    setMoveAble(_callbacks.onMoving || _callbacks.onWillMoveTo || _callbacks.onMoveEnded);
+    editCallbacks().onMoveEnded = std::move(callback);
+    setMoveAble(callbacks().onMoving || callbacks().onWillMoveTo || callbacks().onMoveEnded);
 }
 
-void QXBase::setOnSelected(SelectedCallback callback) { _callbacks.onSelected = std::move(callback); }
-void QXBase::setOnTouchEnded(TouchCallback callback) { _callbacks.onTouchEnded = std::move(callback); }
-void QXBase::setOnTouchCancelled(TouchCallback callback) { _callbacks.onTouchCancelled = std::move(callback); }
+void QXBase::setOnSelected(SelectedCallback callback) { editCallbacks().onSelected = std::move(callback); }
+void QXBase::setOnTouchEnded(TouchCallback callback) { editCallbacks().onTouchEnded = std::move(callback); }
+void QXBase::setOnTouchCancelled(TouchCallback callback) { editCallbacks().onTouchCancelled = std::move(callback); }
 
 void QXBase::setClickAble(bool on) {
     _touchSettings.clickAble = on;
@@ -476,7 +486,7 @@ void QXBase::touchEnded(Touch* touch, Event*) {
     QXTouchEvent event = newTouchEvent(touch);
     if (_touchSettings.clickAble && _touch.isClick && !_touch.secondFingerSeen && _touchSettings.enabled) {
         const int64_t now = QXUtilsHelpers::millisecond();
-        if (now - _touch.lastClickTime <= _touchSettings.doubleClickSpeed && _callbacks.onDoubleClick)
+        if (now - _touch.lastClickTime <= _touchSettings.doubleClickSpeed && callbacks().onDoubleClick)
             doEventDblClick(node, &event);
         else
             doEventClick(node, &event);

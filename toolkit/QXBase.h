@@ -31,6 +31,7 @@
 // Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -237,7 +238,7 @@ public:
     void setOnTouchEnded(TouchCallback callback);
     void setOnTouchCancelled(TouchCallback callback);
     // The click callback (empty when none is set).
-    const TouchCallback& getOnClick() const { return _callbacks.onClick; }
+    const TouchCallback& getOnClick() const { return callbacks().onClick; }
 
     // Turning an ability on while the node runs registers the listeners; turning it off removes
     // nothing.
@@ -533,7 +534,8 @@ private:
         bool scale = false;
         bool rotation = false;
     } _following;
-    // What the hooks call.
+    // What the hooks call. Most nodes never get one: the set lives apart, made by the first
+    // setter, which keeps every node that has none smaller to build and free.
     struct Callbacks {
         TouchCallback onClick;
         TouchCallback onDoubleClick;
@@ -544,7 +546,12 @@ private:
         TouchCallback onTouchEnded;
         WillMoveToCallback onWillMoveTo;
         TouchCallback onTouchCancelled;
-    } _callbacks;
+    };
+    std::unique_ptr<Callbacks> _callbacks;
+    // The node's callbacks (an empty set when none was ever given).
+    const Callbacks& callbacks() const;
+    // The set, made on first use.
+    Callbacks& editCallbacks();
     // The game's own slots and the timeline tag.
     struct UserSlots {
         float userTag = -1.0f;

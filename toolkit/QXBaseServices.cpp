@@ -424,13 +424,13 @@ void QXBase::copyProperties(QXBase* src, QXBase* dst, bool copyAll) {
     Node* to = dst->nodeInstance();
     if (!from || !to) return;
     if (copyAll) {
-        dst->setOnTouchAble(src->_callbacks.onTouchAble);
-        dst->setOnClick(src->_callbacks.onClick);
-        dst->setOnDoubleClick(src->_callbacks.onDoubleClick);
-        dst->setOnMoveEnded(src->_callbacks.onMoveEnded);
-        dst->setOnTouchEnded(src->_callbacks.onTouchEnded);
-        dst->setOnMoving(src->_callbacks.onMoving);
-        dst->setOnWillMoveTo(src->_callbacks.onWillMoveTo);
+        dst->setOnTouchAble(src->callbacks().onTouchAble);
+        dst->setOnClick(src->callbacks().onClick);
+        dst->setOnDoubleClick(src->callbacks().onDoubleClick);
+        dst->setOnMoveEnded(src->callbacks().onMoveEnded);
+        dst->setOnTouchEnded(src->callbacks().onTouchEnded);
+        dst->setOnMoving(src->callbacks().onMoving);
+        dst->setOnWillMoveTo(src->callbacks().onWillMoveTo);
     }
     to->setScaleX(from->getScaleX());
     to->setScaleY(from->getScaleY());
@@ -465,7 +465,7 @@ void QXBase::copyProperties(QXBase* src, QXBase* dst, bool copyAll) {
         dst->_touchSettings.zoomMinScale = src->_touchSettings.zoomMinScale;
         dst->_touchSettings.zoomMaxScale = src->_touchSettings.zoomMaxScale;
         dst->_touchSettings.rotateAble = src->_touchSettings.rotateAble;
-        dst->_callbacks.onSelected = src->_callbacks.onSelected;
+        dst->editCallbacks().onSelected = src->callbacks().onSelected;
     }
     dst->setEnabled(src->_touchSettings.enabled, false);
     dst->_touchSettings.invisibleTouchAble = src->_touchSettings.invisibleTouchAble;

@@ -249,8 +249,14 @@ Node* QXLayerJson::createJsonNodeByType(const std::string&, JsonNodeType type, c
     switch (type) {
     case JsonNodeTypeLayer:
         return QXLayer::create();
-    case JsonNodeTypeSprite:
-        return QXSprite::create();
+    case JsonNodeTypeSprite: {
+        if (file.empty()) return QXSprite::create();
+        if (QXSprite* sprite = QXSprite::create(file, true)) return sprite;
+        // A picture that cannot be loaded leaves an empty sprite that knows its file.
+        QXSprite* sprite = QXSprite::create();
+        if (sprite) sprite->setSpriteFileName(file);
+        return sprite;
+    }
     case JsonNodeTypeButton:
         return QXButton::create();
     case JsonNodeTypeLabel:

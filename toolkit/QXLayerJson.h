@@ -135,8 +135,9 @@ public:
 
     // ---------------------------------------------------------------- reading (the readers' part)
     // The node factory for a kind: a new node or null. file and secondFile name the skeleton's
-    // JSON and atlas (kind 5); horizontal chooses the scroll direction (kinds 7-9). The readers
-    // extend it.
+    // JSON and atlas (kind 5); file, when given for a sprite (kind 2), is its picture (a picture
+    // that cannot be loaded leaves an empty sprite with that file name); horizontal chooses the
+    // scroll direction (kinds 7-9). The readers extend it.
     virtual engine::Node* createJsonNodeByType(const std::string& name, JsonNodeType type, const std::string& file,
                                                const std::string& secondFile, bool horizontal);
     // Called after a child node has been read (null when it was dropped, older format). Does nothing.

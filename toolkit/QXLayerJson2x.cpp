@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,13 @@ Rect readCapInsets(const Json* o) {
                 Json_getFloat(o, "Scale9Width", 0), Json_getFloat(o, "Scale9Height", 0));
 }
 
+// The members a sprite object is read by (QXLayerJson2x::SpriteMembers keeps them).
+enum SpriteMember { kEditorOnly, kLayoutOnly, kFile, kFlipX, kFlipY, kBlend, kSpriteMemberCount };
+const JsonMemberNames& spriteMemberNames() {
+    static const JsonMemberNames names{"EditorOnly", "LayoutOnly", "FileData", "FlipX", "FlipY", "BlendFunc"};
+    return names;
+}
+
 std::string readName(const Json* o) {
     const char* name = Json_getString(o, "Name", "");
     return name ? name : "";
@@ -151,8 +159,9 @@ QXLayerJson2x::~QXLayerJson2x() = default;
 
 JsonNodeType QXLayerJson2x::getJsonNodeType(const char* ctype) {
     if (!ctype) return JsonNodeTypeNone;
+    // Every node asks: the first letter rules out most of the table without a call.
     for (const TypeName& entry : kCTypes)
-        if (std::strcmp(entry.name, ctype) == 0) return entry.type;
+        if (entry.name[0] == ctype[0] && std::strcmp(entry.name, ctype) == 0) return entry.type;
     return JsonNodeTypeNone;
 }
 
@@ -252,14 +261,32 @@ Node* QXLayerJson2x::createAndReadJsonNode(const Json* object, int depth) {
     case JsonNodeTypeParticle:
     case JsonNodeTypeTMXTiledMap:
         break;  // made by the kind's reader
-    default:
-        node = createJsonNodeByType(name, type, "", "", false);
-        if (!node) return nullptr;
+    default: {
+        const char* picture = type == JsonNodeTypeSprite ? findSpriteMembers(object) : nullptr;
+        node = createJsonNodeByType(name, type, picture ? picture : "", "", false);
+        if (!node) {
+            _spriteMembers = SpriteMembers();
+            return nullptr;
+        }
+        if (picture) _spriteMembers.madeWithPicture = node;
         break;
     }
+    }
     node = readJsonNodeOfType(object, node, depth, type, name);
+    _spriteMembers = SpriteMembers();
     if (node) readJsonNodeCompleted(name, node);
     return node;
+}
+
+const char* QXLayerJson2x::findSpriteMembers(const Json* object) {
+    static_assert(std::size(SpriteMembers().items) == kSpriteMemberCount);
+    _spriteMembers = SpriteMembers();
+    _spriteMembers.object = object;
+    spriteMemberNames().find(object, _spriteMembers.items);
+    const Json* const* m = _spriteMembers.items;
+    // Nodes the editor alone shows, and plain stand-ins, take no picture.
+    if (jsonBool(m[kEditorOnly], false) || jsonBool(m[kLayoutOnly], false)) return nullptr;
+    return fileValue(m[kFile]);
 }
 
 Node* QXLayerJson2x::readJsonNode(const Json* object, Node* node, int depth) {
@@ -408,15 +435,21 @@ Node* QXLayerJson2x::readJsonNodeOptionsLayer(const Json* o, Node* node) {
 }
 
 Node* QXLayerJson2x::readJsonNodeOptionsSprite(const Json* o, Node* node) {
-    enum { kEditorOnly, kLayoutOnly, kFile, kFlipX, kFlipY, kBlend, kCount };
-    static const JsonMemberNames kNames{"EditorOnly", "LayoutOnly", "FileData", "FlipX", "FlipY", "BlendFunc"};
-    const Json* m[JsonMemberNames::kMaxNames];
-    kNames.find(o, m);
+    const Json* found[kSpriteMemberCount];
+    const Json* const* m = found;
+    Node* madeWithPicture = nullptr;
+    if (o && o == _spriteMembers.object) {
+        m = _spriteMembers.items;
+        madeWithPicture = _spriteMembers.madeWithPicture;
+    } else {
+        spriteMemberNames().find(o, found);
+    }
     if (jsonBool(m[kEditorOnly], false)) return nullptr;
     if (jsonBool(m[kLayoutOnly], false)) return Node::create();
     auto* sprite = cachedDynamicCast<QXSprite>(node);
     if (!sprite) return node;
-    if (const char* file = fileValue(m[kFile])) sprite->initWithFile(file, true);
+    // A sprite made with its picture is set up already.
+    if (const char* file = fileValue(m[kFile]); file && node != madeWithPicture) sprite->initWithFile(file, true);
     sprite->setFlippedX(jsonBool(m[kFlipX], false));
     sprite->setFlippedY(jsonBool(m[kFlipY], false));
     const BlendFunc blend = blendFuncValue(m[kBlend]);

@@ -114,4 +114,18 @@ protected:
                                 const char* trimName, bool framesOnly);
 
     engine::RefPtr<QXActionTimeline> _timeline;
+
+private:
+    // The members of the sprite object being read, found once for both its creation and its
+    // options: a sprite with a picture is made from it at once (madeWithPicture), not made empty
+    // and then set up a second time.
+    struct SpriteMembers {
+        const engine::Json* object = nullptr;
+        const engine::Json* items[6] = {};
+        engine::Node* madeWithPicture = nullptr;
+    };
+    // Finds them; the picture to make the sprite with, or null.
+    const char* findSpriteMembers(const engine::Json* object);
+
+    SpriteMembers _spriteMembers;
 };

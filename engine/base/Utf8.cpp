@@ -55,6 +55,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 bool toUtf32(std::string_view in, std::u32string& out) {
     out.clear();
+    out.reserve(in.size());  // at most one code point a byte: one allocation
     for (std::size_t i = 0; i < in.size();) {
         char32_t cp;
         std::size_t n = decodeOne(in, i, cp);
@@ -141,16 +142,6 @@ std::size_t byteOffsetOf(std::string_view in, std::size_t codePointIndex) {
 
 std::string prefix(std::string_view in, std::size_t count) {
     return std::string(in.substr(0, byteOffsetOf(in, count)));
-}
-
-bool isWhitespace(char32_t c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == 0x3000 ||
-           c == 0x00A0;
-}
-
-bool isCjk(char32_t c) {
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x30FF) ||
-           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
 }  // namespace engine::utf8

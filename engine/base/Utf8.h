@@ -20,7 +20,14 @@ bool isValid(std::string_view in);
 std::size_t byteOffsetOf(std::string_view in, std::size_t codePointIndex);
 // The first count code points.
 std::string prefix(std::string_view in, std::size_t count);
-bool isWhitespace(char32_t c);
-bool isCjk(char32_t c);
+// Inline: text layout asks them of every letter.
+inline bool isWhitespace(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == 0x3000 ||
+           c == 0x00A0;
+}
+inline bool isCjk(char32_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x30FF) ||
+           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
 
 }  // namespace engine::utf8

@@ -129,8 +129,8 @@ Label::~Label() = default;
 bool Label::init() {
     if (!Node::init()) return false;
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    setGLProgramState(
-        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    static const std::string kProgram = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;  // built once
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kProgram));
     // The system font is opened when the label first needs it (it may never).
     return true;
 }
@@ -348,13 +348,12 @@ void Label::layoutLines() {
     float limit = _dimensions.width > 0 ? _dimensions.width : _maxLineWidth;
     const float maxWidth = limit > 0 ? std::max(1.0f, limit - 2 * pad) : 0.0f;
 
-    std::vector<float> advances(_text.size(), 0.0f);
     for (size_t i = 0; i < _text.size(); ++i) {
         Letter& l = _letters[i];
         l.code = _text[i];
         if (l.code == U'\n') continue;
         if (const FontLetterDefinition* def = atlas.getLetterDefinition(l.code)) {
-            advances[i] = def->xAdvance;
+            l.advance = def->xAdvance;
             l.fill = def->fill;
             l.outline = def->outline;
             l.valid = def->fill.valid;
@@ -378,7 +377,7 @@ void Label::layoutLines() {
         penX += kerningBefore(i);
         _letters[i].line = line;
         _letters[i].penX = penX;
-        penX += advances[i];
+        penX += _letters[i].advance;
         lineHasLetters = true;
         if (!utf8::isWhitespace(_text[i])) _lineWidths[static_cast<size_t>(line)] = std::max(_lineWidths[line], penX);
     };
@@ -404,12 +403,12 @@ void Label::layoutLines() {
         }
         if (maxWidth > 0 && lineHasLetters) {
             float width = kerningBefore(i);
-            for (size_t k = i; k < end; ++k) width += advances[k] + (k > i ? atlas.getKerning(_text[k - 1], _text[k]) : 0);
+            for (size_t k = i; k < end; ++k) width += _letters[k].advance + (k > i ? atlas.getKerning(_text[k - 1], _text[k]) : 0);
             if (penX + width > maxWidth) newLine();
         }
         for (size_t k = i; k < end; ++k) {
             // A word wider than the whole line breaks between its letters.
-            if (maxWidth > 0 && lineHasLetters && penX + kerningBefore(k) + advances[k] > maxWidth) newLine();
+            if (maxWidth > 0 && lineHasLetters && penX + kerningBefore(k) + _letters[k].advance > maxWidth) newLine();
             place(k);
         }
         i = end;

@@ -159,6 +159,7 @@ protected:
         bool valid = false;  // has a fill picture
         int line = 0;
         float penX = 0;      // from the line's left edge
+        float advance = 0;   // the pen's move past it
         GlyphPicture fill;
         GlyphPicture outline;
         Rect fillRect;       // in node space, after layout

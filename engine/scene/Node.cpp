@@ -397,8 +397,16 @@ void Node::setOpacity(uint8_t opacity) {
     updateCascadeOpacity();
 }
 
+namespace {
+// A channel under its parent's: value x parent / 255, truncated. Under a full parent (the usual
+// case) that is the value itself, exactly, so no division is needed.
+uint8_t underParent(uint8_t value, uint8_t parent) {
+    return parent == 255 ? value : static_cast<uint8_t>(value * parent / 255.0f);
+}
+}  // namespace
+
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0f);
+    _displayedOpacity = underParent(_realOpacity, parentOpacity);
     updateColor();
     if (_cascadeOpacityEnabled)
         for (Node* c : _children) c->updateDisplayedOpacity(_displayedOpacity);
@@ -430,9 +438,9 @@ void Node::setColor(const Color3B& color) {
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
-    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0f);
-    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0f);
-    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0f);
+    _displayedColor.r = underParent(_realColor.r, parentColor.r);
+    _displayedColor.g = underParent(_realColor.g, parentColor.g);
+    _displayedColor.b = underParent(_realColor.b, parentColor.b);
     updateColor();
     if (_cascadeColorEnabled)
         for (Node* c : _children) c->updateDisplayedColor(_displayedColor);

@@ -92,9 +92,10 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return init
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!Node::init()) return false;
-    if (!getGLProgramState())
-        setGLProgramState(
-            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    if (!getGLProgramState()) {
+        static const std::string kProgram = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;  // built once
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(kProgram));
+    }
 
     // The look goes back to its defaults.
     _flippedX = _flippedY = false;
