@@ -128,6 +128,8 @@ bool start(int frameWidth, int frameHeight, bool virtualClock) {
     }
     // Frames are drawn into the context's default framebuffer, which screenshots read.
     if (s_gl) director->initRendering(s_gl);
+    // Added after the rendering's purge, so the pages of the textures it drops go back too.
+    [[maybe_unused]] static const int s_returnFreedMemoryHook = director->addPurgeHook(returnFreedMemory);
     useAssetFolders();
     // Asked only while no language is stored, as the device's glue answers on a phone.
     ConfigLanguageSetting::setDeviceLanguageSource([] { return languageOfLocale(processLocale()); });

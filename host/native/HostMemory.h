@@ -12,4 +12,11 @@ namespace host {
 constexpr int kLargeBlockBytes = 256 * 1024;
 void keepLargeBlocksMapped();
 
+// Hands the whole free pages inside every arena back to the system. glibc keeps what a thread
+// freed for that thread's next allocations, so the smaller blocks of a scene's pictures, layouts
+// and skeletons, freed when the scene goes, stay resident as holes in the arenas, and the holes
+// add up visit after visit. A device's allocator returns such pages on its own; the host does it
+// when the game purges its caches, which it does on every scene switch.
+void returnFreedMemory();
+
 }  // namespace host
