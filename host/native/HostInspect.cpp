@@ -46,8 +46,8 @@ bool answersTo(const Node* node, std::string_view name) {
     return layout && !layout->getJsonFileName().empty() && stemOf(layout->getJsonFileName()) == name;
 }
 
-// Depth-first over every node that fits the path, each level breadth-first: remembers the first
-// full match, and stops at the first one that is shown.
+// Walks every node matching the path (depth-first across levels, breadth-first within one),
+// keeping the first full match and stopping at the first shown one.
 struct PathSearch {
     Node* first = nullptr;
     Node* firstShown = nullptr;

@@ -1,5 +1,4 @@
-// Node look-up by path when names repeat: a shown node is preferred to an earlier hidden one, a
-// hidden one is still found when it is the only fit, and a missing name stops the search.
+// host::findNode on a tree whose names repeat under a hidden and a shown group.
 #include <gtest/gtest.h>
 
 #include "engine/scene/Node.h"
@@ -22,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(HostInspectTest, TheFirstShownMatchOfAPathWinsOverAnEarlierHiddenOne) {
+TEST_F(HostInspectTest, FindNodeReturnsTheFirstShownMatchElseTheFirstMatch) {
     engine::Scene* scene = runEmptyScene();
     Node* layout = add(scene, "game");
     Node* groupA = add(layout, "groupA", false);
