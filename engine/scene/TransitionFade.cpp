@@ -73,8 +73,10 @@ void TransitionFade::hideOutShowIn() {
 }
 
 void TransitionFade::finish() {
-    // A switch started while this one played has taken over; it takes this transition down.
-    if (SceneHost::get()->getRunningScene() != this) return;
+    // A switch started while this one played has taken over, also one asked for in this very
+    // frame (it already holds this transition's place on the stack); it takes this transition down.
+    SceneHost* host = SceneHost::get();
+    if (host->getRunningScene() != this || !host->isSceneInStack(this)) return;
     _finished = true;
     _inScene->setVisible(true);
     // The Director switches at the end of this frame's scheduler step; onExit then hands over.
@@ -92,7 +94,9 @@ void TransitionFade::onExit() {
         _outScene->setVisible(true);
     }
     if (_finished) {
-        _inScene->onEnterTransitionDidFinish();
+        // A switch asked for later in the frame of the hand-over takes the incoming scene down
+        // before it ran on its own: it has left already and must not start anything now.
+        if (_inScene->isRunning()) _inScene->onEnterTransitionDidFinish();
     } else {
         // Replaced before the end: the incoming scene never runs on its own and leaves with it.
         _inScene->onExitTransitionDidStart();

@@ -11,7 +11,8 @@
 // the incoming one in the second); at its end the transition asks the Director to run the incoming
 // scene, the outgoing scene gets onExit (and its cleanup, unless it stays on the scene stack
 // under a pushed fade) and the incoming scene onEnterTransitionDidFinish. Touches are swallowed while the fade plays; other events flow.
-// A transition replaced before its end takes both scenes down with it.
+// A transition replaced before its end takes both scenes down with it; so does one replaced in the
+// frame of its hand-over, whichever comes first in that frame: the switch asked for last wins.
 #include "engine/base/Ref.h"
 #include "engine/scene/Scene.h"
 

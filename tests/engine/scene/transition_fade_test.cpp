@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "DrawingTestHelpers.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/app/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouch.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/scheduler/Scheduler.h"
 #include "support/SceneGlTest.h"
 #include "support/TouchInjector.h"
 
@@ -39,6 +42,8 @@ public:
     void onEnterTransitionDidFinish() override {
         _log->push_back(_name + " enter done");
         Scene::onEnterTransitionDidFinish();
+        // As a game screen starts its animations once it is on show.
+        if (_animatesOnShow) runAction(DelayTime::create(60));
     }
     void onExitTransitionDidStart() override {
         _log->push_back(_name + " exit start");
@@ -52,6 +57,8 @@ public:
         _log->push_back(_name + " cleanup");
         Scene::cleanup();
     }
+
+    bool _animatesOnShow = false;
 
 private:
     std::string _name;
@@ -165,6 +172,52 @@ TEST_F(TransitionFadeTest, TheSceneThatReplacesAFadeOrAnotherFadeRuns) {
     EXPECT_FALSE(_a->isRunning());
     EXPECT_FALSE(c->isRunning());
     EXPECT_COLOR_NEAR(centre(), kGreen, 0);
+}
+
+// A second fade asked for around the frame in which the first one hands its scene over, either
+// before that frame or from a timer during it (after the fade's own step): the scene asked for
+// last runs, and the others leave once each, start nothing after leaving and are let go.
+TEST_F(TransitionFadeTest, ASecondFadeAskedForAroundTheHandOverWinsAndTheOthersAreLetGo) {
+    Director* director = Director::getInstance();
+    const int handOverFrame = static_cast<int>(0.8f * 60);
+    for (bool fromTimer : {false, true}) {
+        for (int frame = handOverFrame - 3; frame <= handOverFrame + 3; ++frame) {
+            SCOPED_TRACE((fromTimer ? "from a timer in frame " : "before frame ") + std::to_string(frame + 1));
+            director->reset();
+            _log.clear();
+            RefPtr<RecordingScene> a = RecordingScene::create("A", Color4B(0, 0, 255, 255), &_log);
+            RefPtr<RecordingScene> b = RecordingScene::create("B", Color4B(0, 255, 0, 255), &_log);
+            RefPtr<RecordingScene> c = RecordingScene::create("C", Color4B(255, 0, 0, 255), &_log);
+            for (RecordingScene* scene : {a.get(), b.get(), c.get()}) scene->_animatesOnShow = true;
+            director->runWithScene(a.get());
+            stepFrames(1);
+            director->replaceScene(TransitionFade::create(0.8f, b.get()));
+            stepFrames(1);  // the fade enters; its clock starts with the next frame
+            auto askForC = [&c] { Director::getInstance()->replaceScene(TransitionFade::create(0.8f, c.get())); };
+            if (fromTimer) {
+                director->getScheduler()->schedule([&](float) { askForC(); }, this, 0, 0,
+                                                   (frame + 0.5f) / 60.0f, false, "second fade");
+                stepFrames(frame + 1);
+            } else {
+                stepFrames(frame);
+                askForC();
+            }
+            stepSeconds(2.0f);
+
+            EXPECT_EQ(director->getRunningScene(), c.get());
+            EXPECT_EQ(std::count(_log.begin(), _log.end(), "C enter done"), 1);
+            for (RecordingScene* left : {a.get(), b.get()}) {
+                const std::string name = left == a.get() ? "A" : "B";
+                EXPECT_FALSE(left->isRunning()) << name;
+                EXPECT_EQ(std::count(_log.begin(), _log.end(), name + " exit"), 1) << name;
+                EXPECT_EQ(std::count(_log.begin(), _log.end(), name + " cleanup"), 1) << name;
+                auto exit = std::find(_log.begin(), _log.end(), name + " exit");
+                EXPECT_EQ(std::find(exit, _log.end(), name + " enter done"), _log.end()) << name << " started after it left";
+                EXPECT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(left), 0u) << name;
+                EXPECT_EQ(left->getReferenceCount(), 1u) << name << " is still held";
+            }
+        }
+    }
 }
 
 // A scene pushed over another (directly or through a fade) and popped again hands the one below
