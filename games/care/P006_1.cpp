@@ -131,7 +131,7 @@ void P006_1::updateStep(float) {
 void P006_1::initShaveStep() {
     _hairTouched = false;
     _tipsLine = findSprite("tips_line");
-    _tipsLine->setOpacity(0);
+    if (_tipsLine) _tipsLine->setOpacity(0);
     CoverageStepSettings settings = CoverageStepSettings::clipper("panda_foot_hair", 1, 2, 4.0f, "layerFootHair",
                                                                   "P00601:001", "P00601:002", "hair_p006_01");
     settings.toolSaves = kSavePosition | kSaveScale | kSaveZOrder;
@@ -139,8 +139,10 @@ void P006_1::initShaveStep() {
     settings.testAtRelease = true;
     _hair.init(this, settings);
     _hair.setOnDone([this] {
-        _tipsLine->stopAllActions();
-        _tipsLine->setOpacity(0);
+        if (_tipsLine) {
+            _tipsLine->stopAllActions();
+            _tipsLine->setOpacity(0);
+        }
         praise("particle_foot");
     });
     _hair.setOnReturned([this] {

@@ -77,6 +77,9 @@ TreatmentScene::~TreatmentScene() = default;
 bool TreatmentScene::init() {
     if (!PBase::init()) return false;
     initSceneJson(gameInfo().layoutFile);
+    // Without its layout (logged) a game has nothing to play: it is not made, as with the
+    // fever and swallow games, and the switch keeps the screen it came from.
+    if (!_sceneJson) return false;
     initAnimal();
     initPlate();
     initTools();

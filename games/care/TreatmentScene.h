@@ -189,6 +189,7 @@ public:
     // ---------------------------------------------------------------- life
     // The creation order: PBase's, initSceneJson, the animal (initAnimal), initPlate, initTools,
     // and bindNodesToAni 0.1 s later. Games with another order override it and call the pieces.
+    // False when the layout cannot be loaded.
     bool init() override;
     // PBase's, then the layout's press feedback off (unless the game keeps it).
     void initSceneJson(const std::string& file) override;
