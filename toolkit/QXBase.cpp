@@ -47,6 +47,16 @@ QXBase::Callbacks& QXBase::editCallbacks() {
     return *_callbacks;
 }
 
+const QXBase::PictureNames& QXBase::pictureNames() const {
+    static const PictureNames kNone;
+    return _pictureNames ? *_pictureNames : kNone;
+}
+
+QXBase::PictureNames& QXBase::editPictureNames() {
+    if (!_pictureNames) _pictureNames = std::make_unique<PictureNames>();
+    return *_pictureNames;
+}
+
 QXBase::~QXBase() {
     // Nothing may call back into a freed mix-in: listeners, the forced end and the follow step.
     removeTouchEventListener();
@@ -357,9 +367,9 @@ QXTouchEvent QXBase::newTouchEvent(Touch* touch, const Vec2& point) {
 void QXBase::setEffect(bool on) {
     if (_feedback.hasSelectedSuffix) {
         if (on)
-            loadSpriteTextureAddSuffix(_feedback.selectedSuffix.c_str(), _feedback.selectedExtra.c_str(), _feedback.selectedAsync);
+            loadSpriteTextureAddSuffix(pictureNames().selectedSuffix.c_str(), pictureNames().selectedExtra.c_str(), _feedback.selectedAsync);
         else
-            loadSpriteTextureRemoveSuffix(_feedback.selectedSuffix.c_str(), _feedback.selectedAsync);
+            loadSpriteTextureRemoveSuffix(pictureNames().selectedSuffix.c_str(), _feedback.selectedAsync);
     }
     if (_feedback.effectColorEnabled) setColorAndChildren(on ? _feedback.effectColor : engine::Color3B::WHITE);
     if (_feedback.effectOpacityEnabled) setOpacityAndChildren(on ? _feedback.effectOpacity : 255);

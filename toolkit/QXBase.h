@@ -370,14 +370,14 @@ public:
     void setDisabledSpriteSuffix(const char* suffix, const char* extra = nullptr);
     void setSelectedFileName(const char* file) { setSelectedSpriteSuffix("|", file, false); }
     void setDisabledFileName(const char* file) { setDisabledSpriteSuffix("|", file); }
-    void setNormalFileName(const std::string& file) { _feedback.normalFileName = file; }
+    void setNormalFileName(const std::string& file) { editPictureNames().normalFileName = file; }
     // Null when none is set.
-    const char* getSelectedSpriteSuffix() const { return _feedback.hasSelectedSuffix ? _feedback.selectedSuffix.c_str() : nullptr; }
-    const std::string& getSelectedSpriteExtra() const { return _feedback.selectedExtra; }
+    const char* getSelectedSpriteSuffix() const { return _feedback.hasSelectedSuffix ? pictureNames().selectedSuffix.c_str() : nullptr; }
+    const std::string& getSelectedSpriteExtra() const { return pictureNames().selectedExtra; }
     bool isSelectedSpriteAsync() const { return _feedback.selectedAsync; }
-    const char* getDisabledSpriteSuffix() const { return _feedback.hasDisabledSuffix ? _feedback.disabledSuffix.c_str() : nullptr; }
-    const std::string& getDisabledSpriteExtra() const { return _feedback.disabledExtra; }
-    const std::string& getNormalFileName() const { return _feedback.normalFileName; }
+    const char* getDisabledSpriteSuffix() const { return _feedback.hasDisabledSuffix ? pictureNames().disabledSuffix.c_str() : nullptr; }
+    const std::string& getDisabledSpriteExtra() const { return pictureNames().disabledExtra; }
+    const std::string& getNormalFileName() const { return pictureNames().normalFileName; }
 
     // ---------------------------------------------------------------- following
     // Every frame while both run, keeps the node at the target's world position plus offset (in
@@ -499,15 +499,9 @@ private:
     // The look while pressed, disabled or grey.
     struct PressFeedback {
         bool grayEnabled = false;
-        // The suffixes are copied (the pointer-keeping original relied on callers passing literals).
         bool hasSelectedSuffix = false;
-        std::string selectedSuffix;
-        std::string selectedExtra;
         bool selectedAsync = false;
-        std::string normalFileName;
         bool hasDisabledSuffix = false;
-        std::string disabledSuffix;
-        std::string disabledExtra;
         bool clickEffect = true;
         bool moveEffect = true;
         bool effectOpacityEnabled = true;
@@ -515,6 +509,21 @@ private:
         bool effectColorEnabled = true;
         engine::Color3B effectColor = engine::Color3B::GRAY;
     } _feedback;
+    // The names of the pressed and disabled pictures (the suffixes are copied, not kept as
+    // pointers). Most nodes have none: they live apart, made by the first setter, like the
+    // callbacks.
+    struct PictureNames {
+        std::string selectedSuffix;
+        std::string selectedExtra;
+        std::string normalFileName;
+        std::string disabledSuffix;
+        std::string disabledExtra;
+    };
+    std::unique_ptr<PictureNames> _pictureNames;
+    // The node's names (empty ones when none was ever set).
+    const PictureNames& pictureNames() const;
+    // The names, made on first use.
+    PictureNames& editPictureNames();
     // The snapshot the restore operations go back to.
     struct SavedProperties {
         engine::Vec2 position;

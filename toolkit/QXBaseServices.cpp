@@ -312,15 +312,17 @@ void QXBase::saveCurrentProperties() {
 
 void QXBase::setSelectedSpriteSuffix(const char* suffix, const char* extra, bool async) {
     _feedback.hasSelectedSuffix = suffix != nullptr;
-    _feedback.selectedSuffix = suffix ? suffix : "";
-    if (extra) _feedback.selectedExtra = extra;
+    PictureNames& names = editPictureNames();
+    names.selectedSuffix = suffix ? suffix : "";
+    if (extra) names.selectedExtra = extra;
     _feedback.selectedAsync = async;
 }
 
 void QXBase::setDisabledSpriteSuffix(const char* suffix, const char* extra) {
     _feedback.hasDisabledSuffix = suffix != nullptr;
-    _feedback.disabledSuffix = suffix ? suffix : "";
-    if (extra) _feedback.disabledExtra = extra;
+    PictureNames& names = editPictureNames();
+    names.disabledSuffix = suffix ? suffix : "";
+    if (extra) names.disabledExtra = extra;
 }
 
 // ---------------------------------------------------------------- following
@@ -456,8 +458,11 @@ void QXBase::copyProperties(QXBase* src, QXBase* dst, bool copyAll) {
     }
     if (src->_touchSettings.customTouchRectOn) dst->setCustomizeTouchRect(src->_touchSettings.customTouchRect, src->_touchSettings.customTouchRectInNodeSpace);
     dst->_feedback.hasSelectedSuffix = src->_feedback.hasSelectedSuffix;
-    dst->_feedback.selectedSuffix = src->_feedback.selectedSuffix;
-    dst->_feedback.selectedExtra = src->_feedback.selectedExtra;
+    if (src->_pictureNames || dst->_pictureNames) {
+        PictureNames& names = dst->editPictureNames();
+        names.selectedSuffix = src->pictureNames().selectedSuffix;
+        names.selectedExtra = src->pictureNames().selectedExtra;
+    }
     dst->_feedback.selectedAsync = false;
     dst->setIsSelected(src->_touch.selected);
     if (copyAll) {

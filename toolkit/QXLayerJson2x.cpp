@@ -134,16 +134,54 @@ Rect readCapInsets(const Json* o) {
                 Json_getFloat(o, "Scale9Width", 0), Json_getFloat(o, "Scale9Height", 0));
 }
 
-// The members a sprite object is read by (QXLayerJson2x::SpriteMembers keeps them).
-enum SpriteMember { kEditorOnly, kLayoutOnly, kFile, kFlipX, kFlipY, kBlend, kSpriteMemberCount };
-const JsonMemberNames& spriteMemberNames() {
-    static const JsonMemberNames names{"EditorOnly", "LayoutOnly", "FileData", "FlipX", "FlipY", "BlendFunc"};
+// The members every node object is read by. Each kind's set starts with them, so these indices
+// hold in every set; a kind's own members follow.
+enum NodeMember { kName, kChildren, kTag, kAnchor, kPosition, kScale, kRotation, kSkewX, kSkewY, kColor, kVisible,
+                  kAlpha, kActionTag, kUserData, kCallBack, kNodeMemberCount };
+enum SpriteMember { kEditorOnly = kNodeMemberCount, kLayoutOnly, kFile, kFlipX, kFlipY, kBlend };
+enum LabelMember { kSize = kNodeMemberCount, kCustomSize, kFontSize, kFont, kOutline, kOutlineColor, kOutlineSize,
+                   kHorizontal, kVertical, kShadow, kShadowX, kShadowY, kShadowColor, kText };
+
+const JsonMemberNames& nodeMemberNames() {
+    static const JsonMemberNames names{"Name",          "Children",      "Tag",    "AnchorPoint",     "Position",
+                                       "Scale",         "Rotation",      "RotationSkewX", "RotationSkewY", "CColor",
+                                       "VisibleForFrame", "Alpha",       "ActionTag", "UserData",     "CallBackName"};
     return names;
 }
 
-std::string readName(const Json* o) {
-    const char* name = Json_getString(o, "Name", "");
+const JsonMemberNames& spriteMemberNames() {
+    static const JsonMemberNames names(nodeMemberNames(),
+                                       {"EditorOnly", "LayoutOnly", "FileData", "FlipX", "FlipY", "BlendFunc"});
+    return names;
+}
+
+const JsonMemberNames& labelMemberNames() {
+    static const JsonMemberNames names(
+        nodeMemberNames(),
+        {"Size", "IsCustomSize", "FontSize", "FontResource", "OutlineEnabled", "OutlineColor", "OutlineSize",
+         "HorizontalAlignmentType", "VerticalAlignmentType", "ShadowEnabled", "ShadowOffsetX", "ShadowOffsetY",
+         "ShadowColor", "LabelText"});
+    return names;
+}
+
+const JsonMemberNames& memberNames(JsonNodeType type) {
+    switch (type) {
+    case JsonNodeTypeSprite: return spriteMemberNames();
+    case JsonNodeTypeLabel: return labelMemberNames();
+    default: return nodeMemberNames();
+    }
+}
+
+std::string nameValue(const Json* item) {
+    const char* name = jsonString(item, "");
     return name ? name : "";
+}
+
+// The picture a sprite object is made with: none for nodes the editor alone shows and for plain
+// stand-ins.
+const char* spritePicture(const Json* const* m) {
+    if (jsonBool(m[kEditorOnly], false) || jsonBool(m[kLayoutOnly], false)) return nullptr;
+    return fileValue(m[kFile]);
 }
 
 }  // namespace
@@ -205,6 +243,7 @@ bool QXLayerJson2x::initFromJson(Json* json, const std::string& fileName) {
     const Json* content = Json_getItem(Json_getItem(json, "Content"), "Content");
     if (!content) return true;
     if (const Json* root = Json_getItem(content, "ObjectData")) readJsonNode(root, this, 0);
+    _members.object = nullptr;  // the document goes; another may take its memory
 
     if (QXActionTimeline* timeline = QXActionTimeline::createActionTimeline(content)) {
         timeline->setTag(kTimelineActionTag);
@@ -251,7 +290,8 @@ Node* QXLayerJson2x::createAndReadJsonNode(const Json* object, int depth) {
                   _jsonFileName.c_str(), kMaxNodeDepth);
         return nullptr;
     }
-    const std::string name = readName(object);
+    findMembers(object, type);
+    const std::string name = nameValue(_members.items[kName]);
     Node* node = nullptr;
     switch (type) {
     case JsonNodeTypeSpine:
@@ -262,36 +302,38 @@ Node* QXLayerJson2x::createAndReadJsonNode(const Json* object, int depth) {
     case JsonNodeTypeTMXTiledMap:
         break;  // made by the kind's reader
     default: {
-        const char* picture = type == JsonNodeTypeSprite ? findSpriteMembers(object) : nullptr;
+        const char* picture = type == JsonNodeTypeSprite ? spritePicture(_members.items) : nullptr;
         node = createJsonNodeByType(name, type, picture ? picture : "", "", false);
-        if (!node) {
-            _spriteMembers = SpriteMembers();
-            return nullptr;
-        }
-        if (picture) _spriteMembers.madeWithPicture = node;
+        if (!node) return nullptr;
+        if (picture) _members.madeWithPicture = node;
         break;
     }
     }
     node = readJsonNodeOfType(object, node, depth, type, name);
-    _spriteMembers = SpriteMembers();
     if (node) readJsonNodeCompleted(name, node);
     return node;
 }
 
-const char* QXLayerJson2x::findSpriteMembers(const Json* object) {
-    static_assert(std::size(SpriteMembers().items) == kSpriteMemberCount);
-    _spriteMembers = SpriteMembers();
-    _spriteMembers.object = object;
-    spriteMemberNames().find(object, _spriteMembers.items);
-    const Json* const* m = _spriteMembers.items;
-    // Nodes the editor alone shows, and plain stand-ins, take no picture.
-    if (jsonBool(m[kEditorOnly], false) || jsonBool(m[kLayoutOnly], false)) return nullptr;
-    return fileValue(m[kFile]);
+void QXLayerJson2x::findMembers(const Json* object, JsonNodeType type) {
+    const JsonMemberNames& names = memberNames(type);
+    names.find(object, _members.items);
+    _members.object = object;
+    _members.names = &names;
+    _members.madeWithPicture = nullptr;
+}
+
+const Json* const* QXLayerJson2x::membersOf(const Json* object, const JsonMemberNames& names,
+                                            const Json** buffer) const {
+    if (object && object == _members.object && &names == _members.names) return _members.items;
+    names.find(object, buffer);
+    return buffer;
 }
 
 Node* QXLayerJson2x::readJsonNode(const Json* object, Node* node, int depth) {
     const JsonNodeType type = getJsonNodeType(Json_getString(object, "ctype", nullptr));
-    return readJsonNodeOfType(object, node, depth, type, type != JsonNodeTypeNone ? readName(object) : std::string());
+    if (type == JsonNodeTypeNone) return readJsonNodeOfType(object, node, depth, type, std::string());
+    findMembers(object, type);
+    return readJsonNodeOfType(object, node, depth, type, nameValue(_members.items[kName]));
 }
 
 Node* QXLayerJson2x::readJsonNodeOfType(const Json* object, Node* node, int depth, JsonNodeType type,
@@ -320,7 +362,9 @@ Node* QXLayerJson2x::readJsonNodeOfType(const Json* object, Node* node, int dept
     }
     if (!node) return nullptr;
 
-    const Json* children = Json_getItem(object, "Children");
+    const Json* found[JsonMemberNames::kMaxNames];
+    const Json* children = membersOf(object, memberNames(type), found)[kChildren];
+    if (children && children->size > 0) node->reserveChildren(node->getChildrenCount() + static_cast<size_t>(children->size));
     int zOrder = 0;
     for (const Json* item = children ? children->child : nullptr; item; item = item->next) {
         Node* child = createAndReadJsonNode(item, depth + 1);
@@ -340,15 +384,8 @@ Node* QXLayerJson2x::readJsonNodeOfType(const Json* object, Node* node, int dept
 // ---------------------------------------------------------------- node options
 
 void QXLayerJson2x::readJsonNodeOptionsGeneral(const Json* o, Node* node, JsonNodeType type) {
-    // Every node reads these: found in one walk over the object's members.
-    enum { kTag, kAnchor, kPosition, kScale, kRotation, kSkewX, kSkewY, kColor, kVisible, kAlpha, kActionTag,
-           kUserData, kCallBack, kCount };
-    static const JsonMemberNames kNames{"Tag",           "AnchorPoint",   "Position", "Scale",
-                                        "Rotation",      "RotationSkewX", "RotationSkewY", "CColor",
-                                        "VisibleForFrame", "Alpha",       "ActionTag", "UserData",
-                                        "CallBackName"};
-    const Json* m[JsonMemberNames::kMaxNames];
-    kNames.find(o, m);
+    const Json* found[JsonMemberNames::kMaxNames];
+    const Json* const* m = membersOf(o, memberNames(type), found);
 
     node->setTag(jsonInt(m[kTag], -1));
     const Vec2 anchor = pairValue(m[kAnchor], "ScaleX", "ScaleY", 0, Vec2::ZERO);
@@ -435,15 +472,9 @@ Node* QXLayerJson2x::readJsonNodeOptionsLayer(const Json* o, Node* node) {
 }
 
 Node* QXLayerJson2x::readJsonNodeOptionsSprite(const Json* o, Node* node) {
-    const Json* found[kSpriteMemberCount];
-    const Json* const* m = found;
-    Node* madeWithPicture = nullptr;
-    if (o && o == _spriteMembers.object) {
-        m = _spriteMembers.items;
-        madeWithPicture = _spriteMembers.madeWithPicture;
-    } else {
-        spriteMemberNames().find(o, found);
-    }
+    const Json* found[JsonMemberNames::kMaxNames];
+    const Json* const* m = membersOf(o, spriteMemberNames(), found);
+    Node* const madeWithPicture = m == _members.items ? _members.madeWithPicture : nullptr;
     if (jsonBool(m[kEditorOnly], false)) return nullptr;
     if (jsonBool(m[kLayoutOnly], false)) return Node::create();
     auto* sprite = cachedDynamicCast<QXSprite>(node);
@@ -506,14 +537,8 @@ Node* QXLayerJson2x::readJsonNodeOptionsButton(const Json* o, Node* node) {
 Node* QXLayerJson2x::readJsonNodeOptionsLabel(const Json* o, Node* node) {
     auto* label = cachedDynamicCast<Label>(node);
     if (!label) return node;
-    enum { kSize, kCustomSize, kFontSize, kFont, kOutline, kOutlineColor, kOutlineSize, kHorizontal, kVertical,
-           kShadow, kShadowX, kShadowY, kShadowColor, kColor, kText, kCount };
-    static const JsonMemberNames kNames{
-        "Size",          "IsCustomSize",  "FontSize",    "FontResource", "OutlineEnabled",
-        "OutlineColor",  "OutlineSize",   "HorizontalAlignmentType", "VerticalAlignmentType", "ShadowEnabled",
-        "ShadowOffsetX", "ShadowOffsetY", "ShadowColor", "CColor",       "LabelText"};
-    const Json* m[JsonMemberNames::kMaxNames];
-    kNames.find(o, m);
+    const Json* found[JsonMemberNames::kMaxNames];
+    const Json* const* m = membersOf(o, labelMemberNames(), found);
     // Laid out once, when every option is set.
     const Label::LayoutBatch batch(label);
 

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/data/Json.h"
 #include "toolkit/QXActionTimeline.h"
 #include "toolkit/QXLayerJson.h"
 #include "toolkit/QXScrollLayer.h"
@@ -116,16 +117,20 @@ protected:
     engine::RefPtr<QXActionTimeline> _timeline;
 
 private:
-    // The members of the sprite object being read, found once for both its creation and its
-    // options: a sprite with a picture is made from it at once (madeWithPicture), not made empty
-    // and then set up a second time.
-    struct SpriteMembers {
+    // The members of the node object being read, found in one walk with its kind's set of names
+    // and used by its creation, its options and its children. A sprite with a picture is made
+    // from it at once (madeWithPicture), not made empty and then set up a second time.
+    struct NodeMembers {
         const engine::Json* object = nullptr;
-        const engine::Json* items[6] = {};
+        const engine::JsonMemberNames* names = nullptr;
+        const engine::Json* items[engine::JsonMemberNames::kMaxNames];
         engine::Node* madeWithPicture = nullptr;
     };
-    // Finds them; the picture to make the sprite with, or null.
-    const char* findSpriteMembers(const engine::Json* object);
+    // Finds them for the object, by the set of its kind.
+    void findMembers(const engine::Json* object, JsonNodeType type);
+    // The object's members by the given set: those found already, or found now into `buffer`.
+    const engine::Json* const* membersOf(const engine::Json* object, const engine::JsonMemberNames& names,
+                                         const engine::Json** buffer) const;
 
-    SpriteMembers _spriteMembers;
+    NodeMembers _members;
 };

@@ -308,19 +308,25 @@ Json* Json_getItem(Json* object, const char* name) {
 }
 
 JsonMemberNames::JsonMemberNames(std::initializer_list<const char*> names) {
-    ENGINE_ASSERT(names.size() <= kMaxNames, "at most %zu names", kMaxNames);
     _heads.fill(-1);
-    for (const char* name : names) {
-        if (_count == kMaxNames) break;
-        const size_t bucket = bucketOf(name);
-        _names[_count] = name;
-        // Chained in the order given, so that a bucket is walked in list order.
-        _next[_count] = -1;
-        int8_t* link = &_heads[bucket];
-        while (*link >= 0) link = &_next[static_cast<size_t>(*link)];
-        *link = static_cast<int8_t>(_count);
-        ++_count;
-    }
+    for (const char* name : names) add(name);
+}
+
+JsonMemberNames::JsonMemberNames(const JsonMemberNames& first, std::initializer_list<const char*> more) : JsonMemberNames(first) {
+    for (const char* name : more) add(name);
+}
+
+void JsonMemberNames::add(const char* name) {
+    ENGINE_ASSERT(_count < kMaxNames, "at most %zu names", kMaxNames);
+    if (_count == kMaxNames) return;
+    const size_t bucket = bucketOf(name);
+    _names[_count] = name;
+    // Chained in the order given, so that a bucket is walked in list order.
+    _next[_count] = -1;
+    int8_t* link = &_heads[bucket];
+    while (*link >= 0) link = &_next[static_cast<size_t>(*link)];
+    *link = static_cast<int8_t>(_count);
+    ++_count;
 }
 
 void JsonMemberNames::find(const Json* object, const Json** items) const {

@@ -86,12 +86,16 @@ class JsonMemberNames {
 public:
     static constexpr size_t kMaxNames = 32;
     JsonMemberNames(std::initializer_list<const char*> names);
+    // The names of `first` (at the same indices), then `more`: the sets of several kinds of object
+    // can share the names every kind is read by.
+    JsonMemberNames(const JsonMemberNames& first, std::initializer_list<const char*> more);
     size_t size() const { return _count; }
     // items holds at least size() entries.
     void find(const Json* object, const Json** items) const;
 
 private:
     static constexpr size_t kBuckets = 64;
+    void add(const char* name);
     // The first two characters, so that a member's name is not measured first; bit 5 folds ASCII
     // case, so names equal but for case share a bucket.
     static size_t bucketOf(const char* name) {

@@ -134,6 +134,8 @@ public:
     // In draw order (sorted by local z, then arrival) once the node has been visited or sorted.
     const std::vector<Node*>& getChildren() const { return _children; }
     size_t getChildrenCount() const { return _children.size(); }
+    // Room for this many children in all, so that adding a known number allocates once.
+    void reserveChildren(size_t count) { _children.reserve(count); }
     Node* getParent() const { return _parent; }
     virtual void setParent(Node* parent) { _parent = parent; }
     // Cleanup stops the child's actions and timers (recursively) before it leaves.

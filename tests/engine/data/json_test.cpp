@@ -85,6 +85,22 @@ TEST(Json, AMemberSetFindsWhatEachLookUpWould) {
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(found[i], nullptr);
 }
 
+TEST(Json, AMemberSetExtendingAnotherKeepsItsIndices) {
+    JsonPtr doc(Json_create(kMembers));
+    ASSERT_TRUE(doc) << Json_getError();
+    static const JsonMemberNames first{"num", "missing", "o"};
+    // "NUM" again (the first match still wins), names sharing a bucket with the first set's.
+    static const JsonMemberNames both(first, {"obj", "NUM", "neg", "nix"});
+    const char* asked[] = {"num", "missing", "o", "obj", "NUM", "neg", "nix"};
+    ASSERT_EQ(both.size(), std::size(asked));
+    const Json* found[JsonMemberNames::kMaxNames];
+    both.find(doc.get(), found);
+    for (size_t i = 0; i < both.size(); ++i)
+        EXPECT_EQ(found[i], Json_getItem(doc.get(), asked[i])) << '"' << asked[i] << '"';
+    EXPECT_EQ(found[0], found[4]);
+    EXPECT_EQ(first.size(), 3u);
+}
+
 TEST(Json, TypedGettersFollowTheLayoutRules) {
     JsonPtr doc(Json_create(kMembers));
     ASSERT_TRUE(doc);
