@@ -46,8 +46,8 @@ bool answersTo(const Node* node, std::string_view name) {
     return layout && !layout->getJsonFileName().empty() && stemOf(layout->getJsonFileName()) == name;
 }
 
-// Walks every node matching the path (depth-first across levels, breadth-first within one),
-// keeping the first full match and stopping at the first shown one.
+// State of one findNode walk: the first full match, the first shown one (the walk stops there)
+// and the most leading names found.
 struct PathSearch {
     Node* first = nullptr;
     Node* firstShown = nullptr;

@@ -1,9 +1,6 @@
 #pragma once
-// Read and control access to the running game for the host's session scripts and random player:
-// node look-up by layout path, the current scene, the key-value store, sounds played, touch
-// targets, live objects and a frame hash. Called from the JNI entry points in HostJni.cpp.
-//
-// Main thread only (the host's frame thread).
+// Helpers behind the JNI entry points in HostJni.cpp, used by the host's scripts and its random
+// player to look into the running game and steer it. Call them on the frame thread only.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,63 +14,59 @@ class Node;
 
 namespace host {
 
-// Looks a node up by a path of names from the running scene, e.g.
-// "p051_scene/layer_ani_001/gameWant". Each name is searched below the node matched by the previous
-// one, breadth-first in child order. A layout node also matches its file's stem ("p051_scene" for
-// game/json/p051_scene.json). If several nodes match the whole path, the first shown one is
-// returned, otherwise the first one. Returns null when nothing matches; *foundNames is then the
-// number of leading names that matched.
+// Finds a node below the running scene by a slash-separated list of names, e.g.
+// "p051_scene/layer_ani_001/gameWant": each name is looked for breadth-first under the node the
+// previous name found. A QXLayerJson also goes by its file's stem ("p051_scene" for
+// game/json/p051_scene.json). Prefers the first match that isShown, else the first match; null
+// if none, with *foundNames set to how many leading names were found.
 engine::Node* findNode(const std::string& path, int* foundNames = nullptr);
-// Running, and visible with every ancestor up to the scene.
+// True when the node is running and it and all its ancestors are visible.
 bool isShown(const engine::Node* node);
-// The node's content rectangle on the screen, in screen pixels (origin top-left), bounding its
-// four transformed corners.
+// Bounding box of the node's four content corners in screen pixels (origin top-left).
 engine::Rect screenRectOf(const engine::Node* node);
 
-// The game number of the running scene's screen (1-12, 16 or 17), or -1 when the running scene
-// has no numbered screen (the splash, a transition).
+// getGameNumber() of the PBase child of the running scene, or -1 if it has none (splash, fade).
 int currentSceneNumber();
-// True from a scene switch request until the next scene is shown.
+// Loading::isLoading(): a scene switch was asked for and its scene is not shown yet.
 bool isSwitching();
 
-// The stored value of a key as text; *exists false (and "") when the store has no such key.
+// UserDefault's string for the key; "" with *exists false when the key is absent.
 std::string storedValue(const std::string& key, bool* exists);
 
-// Stores the text under the key and flushes the store; lets a script start from a saved state
-// such as enough hearts for a gift.
+// Writes the string under the key in UserDefault and flushes it (scripts use it to preset
+// values such as the heart count).
 void storeValue(const std::string& key, const std::string& value);
 
-// Sets today's waiting patients to the given games (1-12, at most one per animal) instead of a
-// random choice. Takes effect when the map is entered or the next day starts.
+// Replaces MissionManager's game list with these game numbers, all in the waiting state; read
+// when the map is next entered or a new day starts.
 void setPatients(const std::vector<int>& games);
 
-// recordSounds starts remembering the keys the keyed sound player plays. takeSoundPlayed is true
-// when the key was played since the last call for it (or since recording started).
+// recordSounds installs an observer on Common::sound that collects every key it plays;
+// takeSoundPlayed removes the key from that set and says whether it was there.
 void recordSounds();
 bool takeSoundPlayed(const std::string& key);
 
-// Screen rectangles (pixels, clipped to the frame) of the shown, on-screen nodes whose touch
-// listeners a touch would reach now, topmost first, skipping nodes named passOver (if not empty).
+// Screen rectangles, clipped to the frame, of the EventDispatcher's touch targets that are shown
+// and on screen, topmost first; nodes named passOver (when not empty) are skipped.
 std::vector<engine::Rect> touchTargetRects(const std::string& passOver = {});
 // Fingers a touch node has taken so far (see EventDispatcher::getSceneGraphTouchClaims).
 uint64_t touchClaims();
 
-// Engine objects alive in the process.
+// engine::Ref::getLiveCount().
 std::size_t liveObjects();
 
 // A 64-bit FNV-1a hash of the frame's pixels as 16 hex digits; "" without a GL context.
 std::string frameHash();
 
-// Switches to the game number's scene through its loading screen. False when the number has no
-// registered scene.
+// Loading::gotoScene for the number; false when no PLoader is registered under it.
 bool gotoScene(int gameNumber);
 
-// Registers, under this number, a scene whose only touch node refuses every touch: a fixture for
-// testing the random player's soft-lock detection.
+// Number of a scene, registered in HostInspect.cpp, whose only touch listener rejects every
+// touch; the random player's tests use it.
 constexpr int kRefusingSceneNumber = 90;
 
-// Blocks until the background loaders (texture decodes, layout preloads) are idle, so a replayed
-// run sees the same finished work at each frame.
+// Waits for QXLayerJsonPreload's workers and TextureCache's loaders to go idle, so that replays
+// see the same loads finished at the same frame.
 void settleBackgroundWork();
 
 }  // namespace host

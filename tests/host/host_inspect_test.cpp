@@ -1,4 +1,4 @@
-// host::findNode on a tree whose names repeat under a hidden and a shown group.
+// host::findNode with names that repeat under a hidden group and a visible one.
 #include <gtest/gtest.h>
 
 #include "engine/scene/Node.h"
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(HostInspectTest, FindNodeReturnsTheFirstShownMatchElseTheFirstMatch) {
+TEST_F(HostInspectTest, FindNodePrefersAVisibleMatchAndCountsTheNamesFound) {
     engine::Scene* scene = runEmptyScene();
     Node* layout = add(scene, "game");
     Node* groupA = add(layout, "groupA", false);
