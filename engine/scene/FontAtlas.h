@@ -63,7 +63,8 @@ public:
     // The letter's definition, rasterised now when new; null when the font has nothing for it
     // (bitmap fonts without that character).
     const FontLetterDefinition* getLetterDefinition(char32_t letter);
-    float getKerning(char32_t left, char32_t right) const;
+    // Most fonts have no kerning: layout then asks nothing of the font.
+    float getKerning(char32_t left, char32_t right) const { return _hasKerning ? kerningBetween(left, right) : 0.0f; }
     float getLineHeight() const { return _lineHeight; }
     int getOutlineSize() const { return _outlineSize; }
 
@@ -86,6 +87,7 @@ private:
     bool initTTF(const std::string& fontFile, float size, int outlineSize);
     bool initBMFont(const std::string& fntFile, const Vec2& imageOffset);
     bool place(int width, int height, int& page, int& x, int& y);
+    float kerningBetween(char32_t left, char32_t right) const;
     GlyphPicture store(const std::vector<uint8_t>& coverage, int width, int height, float offsetX, float offsetY);
 
     Kind _kind = Kind::TTF;
@@ -96,6 +98,7 @@ private:
     std::vector<Page> _pages;
     float _lineHeight = 0;
     float _ascender = 0;
+    bool _hasKerning = false;
     int _outlineSize = 0;
     int _pageSide = 512;
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
