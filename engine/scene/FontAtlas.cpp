@@ -223,6 +223,13 @@ bool FontAtlas::initBMFont(const std::string& fntFile, const Vec2& imageOffset) 
 }
 
 const FontLetterDefinition* FontAtlas::getLetterDefinition(char32_t letter) {
+    if (letter >= _asciiLetters.size()) return findLetter(letter);
+    const FontLetterDefinition*& known = _asciiLetters[letter];
+    if (!known) known = findLetter(letter);
+    return known;
+}
+
+const FontLetterDefinition* FontAtlas::findLetter(char32_t letter) {
     auto it = _letters.find(letter);
     if (it != _letters.end()) return &it->second;
     if (_kind != Kind::TTF) return nullptr;

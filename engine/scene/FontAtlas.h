@@ -9,6 +9,7 @@
 //
 // FontAtlasCache hands out one atlas per key; an atlas lives as long as a label holds it. Main
 // thread only.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,6 +88,7 @@ private:
     bool initTTF(const std::string& fontFile, float size, int outlineSize);
     bool initBMFont(const std::string& fntFile, const Vec2& imageOffset);
     bool place(int width, int height, int& page, int& x, int& y);
+    const FontLetterDefinition* findLetter(char32_t letter);
     float kerningBetween(char32_t left, char32_t right) const;
     GlyphPicture store(const std::vector<uint8_t>& coverage, int width, int height, float offsetX, float offsetY);
 
@@ -95,6 +97,8 @@ private:
     std::unique_ptr<FontFreeType> _font;
     BitmapFontConfiguration _bmfont;
     std::unordered_map<char32_t, FontLetterDefinition> _letters;
+    // Letters below 128, most of any text, found without hashing: pointers into _letters.
+    std::array<const FontLetterDefinition*, 128> _asciiLetters{};
     std::vector<Page> _pages;
     float _lineHeight = 0;
     float _ascender = 0;
