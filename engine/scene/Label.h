@@ -154,8 +154,8 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    // One code point of the text. A letter points into the atlas's definitions, which stay where
-    // they are while the atlas lives (the label holds it; a new atlas clears every letter's).
+    // One code point of the text. Its definition lies in the atlas, where it stays while the atlas
+    // lives (the label holds it); a change of atlas clears the letters' definitions.
     struct Letter {
         char32_t code = 0;
         int line = 0;
