@@ -5,8 +5,27 @@
 namespace engine::utf8 {
 namespace {
 
-// Decodes one code point at in[i]; returns its byte length, 0 when invalid.
-std::size_t decodeOne(std::string_view in, std::size_t i, char32_t& cp) {
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::size_t decode(std::string_view in, std::size_t i, char32_t& cp) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
     unsigned char b0 = byte(i);
     std::size_t len;
@@ -33,32 +52,12 @@ std::size_t decodeOne(std::string_view in, std::size_t i, char32_t& cp) {
     return len;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-}  // namespace
-
 bool toUtf32(std::string_view in, std::u32string& out) {
     out.clear();
     out.reserve(in.size());  // at most one code point a byte: one allocation
     for (std::size_t i = 0; i < in.size();) {
         char32_t cp;
-        std::size_t n = decodeOne(in, i, cp);
+        std::size_t n = decode(in, i, cp);
         if (n == 0) {
             out.clear();
             return false;
@@ -114,7 +113,7 @@ std::size_t length(std::string_view in) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < in.size(); ++count) {
         char32_t cp;
-        std::size_t n = decodeOne(in, i, cp);
+        std::size_t n = decode(in, i, cp);
         i += n ? n : 1;
     }
     return count;
@@ -123,7 +122,7 @@ std::size_t length(std::string_view in) {
 bool isValid(std::string_view in) {
     for (std::size_t i = 0; i < in.size();) {
         char32_t cp;
-        std::size_t n = decodeOne(in, i, cp);
+        std::size_t n = decode(in, i, cp);
         if (!n) return false;
         i += n;
     }
@@ -134,7 +133,7 @@ std::size_t byteOffsetOf(std::string_view in, std::size_t codePointIndex) {
     std::size_t i = 0;
     for (std::size_t k = 0; k < codePointIndex && i < in.size(); ++k) {
         char32_t cp;
-        std::size_t n = decodeOne(in, i, cp);
+        std::size_t n = decode(in, i, cp);
         i += n ? n : 1;
     }
     return i < in.size() ? i : in.size();

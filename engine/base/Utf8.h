@@ -6,6 +6,9 @@
 
 namespace engine::utf8 {
 
+// The code point that starts at in[i] (i < in.size()): its length in bytes, 0 (cp unspecified)
+// when no valid sequence starts there.
+std::size_t decode(std::string_view in, std::size_t i, char32_t& cp);
 // Decodes UTF-8 into code points; false (and out cleared) on an invalid or truncated sequence.
 bool toUtf32(std::string_view in, std::u32string& out);
 std::string fromUtf32(std::u32string_view in);

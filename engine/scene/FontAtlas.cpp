@@ -180,6 +180,7 @@ bool FontAtlas::initTTF(const std::string& fontFile, float size, int outlineSize
     _lineHeight = _font->getLineHeight();
     _ascender = _font->getAscender();
     _outlineSize = _font->getOutlineSize();
+    _hasKerning = _font->hasKerning();
     int tallest = static_cast<int>(_lineHeight) + 2 * _outlineSize + 2 * kGlyphPadding;
     _pageSide = std::max(kDefaultPageSide, nextPowerOfTwo(tallest));
     return true;
@@ -195,6 +196,7 @@ bool FontAtlas::initBMFont(const std::string& fntFile, const Vec2& imageOffset) 
         return false;
     }
     _lineHeight = static_cast<float>(_bmfont.lineHeight);
+    _hasKerning = !_bmfont.kerning.empty();
     std::string folder = FileUtils::folderOf(fntFile);
     _pages.resize(_bmfont.pages.size());
     for (size_t i = 0; i < _pages.size(); ++i) {
@@ -221,6 +223,13 @@ bool FontAtlas::initBMFont(const std::string& fntFile, const Vec2& imageOffset) 
 }
 
 const FontLetterDefinition* FontAtlas::getLetterDefinition(char32_t letter) {
+    if (letter >= _asciiLetters.size()) return findLetter(letter);
+    const FontLetterDefinition*& known = _asciiLetters[letter];
+    if (!known) known = findLetter(letter);
+    return known;
+}
+
+const FontLetterDefinition* FontAtlas::findLetter(char32_t letter) {
     auto it = _letters.find(letter);
     if (it != _letters.end()) return &it->second;
     if (_kind != Kind::TTF) return nullptr;
@@ -240,7 +249,7 @@ const FontLetterDefinition* FontAtlas::getLetterDefinition(char32_t letter) {
     return &_letters.emplace(letter, def).first->second;
 }
 
-float FontAtlas::getKerning(char32_t left, char32_t right) const {
+float FontAtlas::kerningBetween(char32_t left, char32_t right) const {
     if (_kind == Kind::BMFONT) return static_cast<float>(_bmfont.getKerning(left, right));
     return _font ? _font->getKerning(left, right) : 0.0f;
 }

@@ -9,6 +9,7 @@
 //
 // FontAtlasCache hands out one atlas per key; an atlas lives as long as a label holds it. Main
 // thread only.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,7 +64,8 @@ public:
     // The letter's definition, rasterised now when new; null when the font has nothing for it
     // (bitmap fonts without that character).
     const FontLetterDefinition* getLetterDefinition(char32_t letter);
-    float getKerning(char32_t left, char32_t right) const;
+    // Most fonts have no kerning: layout then asks nothing of the font.
+    float getKerning(char32_t left, char32_t right) const { return _hasKerning ? kerningBetween(left, right) : 0.0f; }
     float getLineHeight() const { return _lineHeight; }
     int getOutlineSize() const { return _outlineSize; }
 
@@ -86,6 +88,8 @@ private:
     bool initTTF(const std::string& fontFile, float size, int outlineSize);
     bool initBMFont(const std::string& fntFile, const Vec2& imageOffset);
     bool place(int width, int height, int& page, int& x, int& y);
+    const FontLetterDefinition* findLetter(char32_t letter);
+    float kerningBetween(char32_t left, char32_t right) const;
     GlyphPicture store(const std::vector<uint8_t>& coverage, int width, int height, float offsetX, float offsetY);
 
     Kind _kind = Kind::TTF;
@@ -93,9 +97,12 @@ private:
     std::unique_ptr<FontFreeType> _font;
     BitmapFontConfiguration _bmfont;
     std::unordered_map<char32_t, FontLetterDefinition> _letters;
+    // Letters below 128, most of any text, found without hashing: pointers into _letters.
+    std::array<const FontLetterDefinition*, 128> _asciiLetters{};
     std::vector<Page> _pages;
     float _lineHeight = 0;
     float _ascender = 0;
+    bool _hasKerning = false;
     int _outlineSize = 0;
     int _pageSide = 512;
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;

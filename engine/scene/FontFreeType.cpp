@@ -175,6 +175,8 @@ bool FontFreeType::renderFrom(Face& face, unsigned glyphIndex, Glyph& out) const
     return true;
 }
 
+bool FontFreeType::hasKerning() const { return FT_HAS_KERNING(_face->face); }
+
 float FontFreeType::getKerning(char32_t left, char32_t right) const {
     FT_Face face = _face->face;
     if (!FT_HAS_KERNING(face)) return 0;

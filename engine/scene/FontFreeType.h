@@ -39,6 +39,7 @@ public:
     bool renderGlyph(char32_t letter, Glyph& out);
     // Horizontal kerning between two letters of this face, in pixels (0 without a kerning table).
     float getKerning(char32_t left, char32_t right) const;
+    bool hasKerning() const;
     bool hasGlyph(char32_t letter) const;
 
     float getLineHeight() const { return _lineHeight; }

@@ -15,29 +15,6 @@
 namespace engine {
 namespace {
 
-// UTF-8 to code points; a byte that starts no valid sequence becomes U+FFFD on its own, so a
-// damaged text still shows (and counts) everything around the damage.
-std::u32string decodeLenient(const std::string& text) {
-    std::u32string out;
-    if (utf8::toUtf32(text, out)) return out;
-    out.clear();
-    size_t i = 0, n = text.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(text[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        std::u32string one;
-        if (length > 0 && i + static_cast<size_t>(length) <= n &&
-            utf8::toUtf32(std::string_view(text).substr(i, static_cast<size_t>(length)), one) && one.size() == 1) {
-            out += one[0];
-            i += static_cast<size_t>(length);
-        } else {
-            out += U'\uFFFD';
-            ++i;
-        }
-    }
-    return out;
-}
-
 bool isBreakAnywhere(char32_t c) { return utf8::isCjk(c); }
 
 float alignFactor(TextHAlignment a) {
@@ -148,7 +125,7 @@ FontAtlas* Label::systemFontAtlas(float size, int outline) const {
 
 bool Label::setFontAtlas(FontAtlas* atlas, LabelType type) {
     if (!atlas) return false;
-    _fontAtlas.reset(atlas);
+    resetFontAtlas(atlas);
     _labelType = type;
     if (!_blendFuncSet) _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     return true;
@@ -167,7 +144,7 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
         if (atlas) {
             setFontAtlas(atlas, LabelType::SYSTEM_FONT);
         } else if (_fontAtlas) {
-            _fontAtlas.reset();
+            resetFontAtlas();
         }
         updateContent();
         return atlas != nullptr;
@@ -197,9 +174,7 @@ void Label::setSystemFontName(const std::string& fontName) {
     _systemFontName = fontName;
     _ttfConfig.fontFilePath.clear();
     _labelType = LabelType::SYSTEM_FONT;
-    if (_fontAtlas) {
-        _fontAtlas.reset();
-    }
+    if (_fontAtlas) resetFontAtlas();
     updateContent();
 }
 
@@ -207,10 +182,15 @@ void Label::setSystemFontSize(float fontSize) {
     _systemFontSize = fontSize;
     if (_labelType != LabelType::SYSTEM_FONT) return;
     _ttfConfig.fontSize = fontSize;
-    if (_fontAtlas) {
-        _fontAtlas.reset();
-    }
+    if (_fontAtlas) resetFontAtlas();
     updateContent();
+}
+
+void Label::resetFontAtlas(FontAtlas* atlas) {
+    // The letters' definitions belong to the atlas left: until the next layout they show nothing.
+    if (atlas != _fontAtlas.get())
+        for (Letter& l : _letters) l.def = nullptr;
+    _fontAtlas.reset(atlas);
 }
 
 float Label::getLineHeight() const { return _fontAtlas ? _fontAtlas->getLineHeight() : 0.0f; }
@@ -220,7 +200,16 @@ float Label::getLineHeight() const { return _fontAtlas ? _fontAtlas->getLineHeig
 void Label::setString(const std::string& text) {
     if (text == _utf8Text && !_letters.empty()) return;
     _utf8Text = text;
-    _text = decodeLenient(text);
+    // A byte that starts no valid sequence becomes U+FFFD on its own, so that a damaged text still
+    // shows (and counts) everything around the damage.
+    _letters.clear();
+    _letters.reserve(text.size());  // at most one letter a byte
+    for (size_t i = 0; i < text.size();) {
+        char32_t c;
+        const size_t length = utf8::decode(text, i, c);
+        _letters.emplace_back().code = length ? c : U'\uFFFD';
+        i += length ? length : 1;
+    }
     updateContent();
 }
 
@@ -240,9 +229,7 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
     bool wasEnabled = _outlineEnabled;
     _outlineEnabled = _ttfConfig.outlineSize > 0;
     if (_outlineEnabled != wasEnabled || outlineSize > 0) {
-        if (_fontAtlas) {
-            _fontAtlas.reset();
-        }
+        if (_fontAtlas) resetFontAtlas();
         updateContent();
     }
     _quadsDirty = true;
@@ -261,9 +248,7 @@ void Label::disableEffect() {
     if (_outlineEnabled) {
         _outlineEnabled = false;
         _ttfConfig.outlineSize = 0;
-        if (_fontAtlas && _labelType != LabelType::BMFONT) {
-            _fontAtlas.reset();
-        }
+        if (_fontAtlas && _labelType != LabelType::BMFONT) resetFontAtlas();
         updateContent();
     }
     _quadsDirty = true;
@@ -335,9 +320,12 @@ void Label::updateContent() {
 }
 
 void Label::layoutLines() {
-    _letters.assign(_text.size(), Letter());
-    _lineWidths.clear();
     _numLines = 0;
+    for (Letter& l : _letters) {
+        l.line = 0;
+        l.pen = Vec2::ZERO;
+        l.def = _fontAtlas && l.code != U'\n' ? _fontAtlas->getLetterDefinition(l.code) : nullptr;
+    }
     if (!_fontAtlas) {
         Node::setContentSize(_dimensions);
         return;
@@ -347,47 +335,32 @@ void Label::layoutLines() {
     const float lineHeight = atlas.getLineHeight();
     float limit = _dimensions.width > 0 ? _dimensions.width : _maxLineWidth;
     const float maxWidth = limit > 0 ? std::max(1.0f, limit - 2 * pad) : 0.0f;
-
-    for (size_t i = 0; i < _text.size(); ++i) {
-        Letter& l = _letters[i];
-        l.code = _text[i];
-        if (l.code == U'\n') continue;
-        if (const FontLetterDefinition* def = atlas.getLetterDefinition(l.code)) {
-            l.advance = def->xAdvance;
-            l.fill = def->fill;
-            l.outline = def->outline;
-            l.valid = def->fill.valid;
-        }
-    }
+    const size_t count = _letters.size();
 
     int line = 0;
     float penX = 0;
     bool lineHasLetters = false;
-    _lineWidths.assign(1, 0.0f);
     auto newLine = [&] {
         ++line;
         penX = 0;
         lineHasLetters = false;
-        _lineWidths.push_back(0.0f);
     };
-    auto kerningBefore = [&](size_t i) {
-        return (lineHasLetters && i > 0) ? atlas.getKerning(_text[i - 1], _text[i]) : 0.0f;
-    };
+    auto kerning = [&](size_t i) { return atlas.getKerning(_letters[i - 1].code, _letters[i].code); };
+    auto kerningBefore = [&](size_t i) { return (lineHasLetters && i > 0) ? kerning(i) : 0.0f; };
     auto place = [&](size_t i) {
         penX += kerningBefore(i);
         _letters[i].line = line;
-        _letters[i].penX = penX;
-        penX += _letters[i].advance;
+        _letters[i].pen.x = penX;
+        penX += _letters[i].advance();
         lineHasLetters = true;
-        if (!utf8::isWhitespace(_text[i])) _lineWidths[static_cast<size_t>(line)] = std::max(_lineWidths[line], penX);
     };
 
     size_t i = 0;
-    while (i < _text.size()) {
-        char32_t c = _text[i];
+    while (i < count) {
+        char32_t c = _letters[i].code;
         if (c == U'\n') {
             _letters[i].line = line;
-            _letters[i].penX = penX;
+            _letters[i].pen.x = penX;
             newLine();
             ++i;
             continue;
@@ -399,25 +372,35 @@ void Label::layoutLines() {
         // A word: letters that must stay together on one line.
         size_t end = i + 1;
         if (!_lineBreakWithoutSpace && !isBreakAnywhere(c)) {
-            while (end < _text.size() && !utf8::isWhitespace(_text[end]) && !isBreakAnywhere(_text[end])) ++end;
+            while (end < count && !utf8::isWhitespace(_letters[end].code) && !isBreakAnywhere(_letters[end].code))
+                ++end;
         }
         if (maxWidth > 0 && lineHasLetters) {
             float width = kerningBefore(i);
-            for (size_t k = i; k < end; ++k) width += _letters[k].advance + (k > i ? atlas.getKerning(_text[k - 1], _text[k]) : 0);
+            for (size_t k = i; k < end; ++k) width += _letters[k].advance() + (k > i ? kerning(k) : 0);
             if (penX + width > maxWidth) newLine();
         }
         for (size_t k = i; k < end; ++k) {
             // A word wider than the whole line breaks between its letters.
-            if (maxWidth > 0 && lineHasLetters && penX + kerningBefore(k) + _letters[k].advance > maxWidth) newLine();
+            if (maxWidth > 0 && lineHasLetters && penX + kerningBefore(k) + _letters[k].advance() > maxWidth) newLine();
             place(k);
         }
         i = end;
     }
-    _numLines = _text.empty() ? 0 : line + 1;
-    if (_numLines == 0) _lineWidths.clear();
+    _numLines = count == 0 ? 0 : line + 1;
 
+    // A line's width: as far as the pen went past its last letter that is not a space. Lines are
+    // runs of letters; a line without letters (after a final line break) is 0 wide.
+    auto lineWidth = [&](size_t first, size_t& end) {
+        float width = 0;
+        for (end = first; end < count && _letters[end].line == _letters[first].line; ++end) {
+            const Letter& l = _letters[end];
+            if (!utf8::isWhitespace(l.code)) width = std::max(width, l.pen.x + l.advance());
+        }
+        return width;
+    };
     float textWidth = 0;
-    for (float w : _lineWidths) textWidth = std::max(textWidth, w);
+    for (size_t first = 0, end = 0; first < count; first = end) textWidth = std::max(textWidth, lineWidth(first, end));
     const float textHeight = static_cast<float>(_numLines) * lineHeight;
     Size size(_dimensions.width > 0 ? _dimensions.width : (_numLines ? textWidth + 2 * pad : 0.0f),
               _dimensions.height > 0 ? _dimensions.height : (_numLines ? textHeight + 2 * pad : 0.0f));
@@ -428,20 +411,10 @@ void Label::layoutLines() {
                               ? std::round((size.height - 2 * pad - textHeight) * alignFactor(_vAlignment))
                               : 0.0f;
     const float top = size.height - pad - vOffset;
-    for (Letter& l : _letters) {
-        float lineLeft = pad + std::round((innerWidth - _lineWidths[static_cast<size_t>(l.line)]) * alignFactor(_hAlignment));
-        float lineTop = top - static_cast<float>(l.line) * lineHeight;
-        float x = lineLeft + l.penX;
-        if (l.fill.valid) {
-            const Rect& t = l.fill.texRect;
-            l.fillRect = Rect(x + l.fill.offset.x, lineTop - l.fill.offset.y - t.size.height, t.size.width,
-                              t.size.height);
-        }
-        if (l.outline.valid) {
-            const Rect& t = l.outline.texRect;
-            l.outlineRect = Rect(x + l.outline.offset.x, lineTop - l.outline.offset.y - t.size.height, t.size.width,
-                                 t.size.height);
-        }
+    for (size_t first = 0, end = 0; first < count; first = end) {
+        const float lineLeft = pad + std::round((innerWidth - lineWidth(first, end)) * alignFactor(_hAlignment));
+        const float lineTop = top - static_cast<float>(_letters[first].line) * lineHeight;
+        for (size_t k = first; k < end; ++k) _letters[k].pen = Vec2(lineLeft + _letters[k].pen.x, lineTop);
     }
 }
 
@@ -466,8 +439,8 @@ void Label::updateLetterSprites() {
             it = _letterSprites.erase(it);
             continue;
         }
-        Texture2D* texture = (index < _letters.size() && _letters[index].valid && _fontAtlas)
-                                 ? _fontAtlas->getTexture(_letters[index].fill.page)
+        Texture2D* texture = (index < _letters.size() && _letters[index].valid() && _fontAtlas)
+                                 ? _fontAtlas->getTexture(_letters[index].def->fill.page)
                                  : nullptr;
         if (!texture) {
             sprite->removeFromParentAndCleanup(true);
@@ -475,9 +448,10 @@ void Label::updateLetterSprites() {
             continue;
         }
         const Letter& l = _letters[index];
+        const Rect rect = l.rectOf(l.def->fill);
         sprite->setTexture(texture);
-        sprite->setTextureRect(l.fill.texRect);
-        sprite->setPosition(Vec2(l.fillRect.getMidX(), l.fillRect.getMidY()));
+        sprite->setTextureRect(l.def->fill.texRect);
+        sprite->setPosition(Vec2(rect.getMidX(), rect.getMidY()));
         ++it;
     }
 }
@@ -485,18 +459,19 @@ void Label::updateLetterSprites() {
 Sprite* Label::getLetter(int letterIndex) {
     if (letterIndex < 0 || static_cast<size_t>(letterIndex) >= _letters.size() || !_fontAtlas) return nullptr;
     const Letter& l = _letters[static_cast<size_t>(letterIndex)];
-    if (!l.valid) return nullptr;
+    if (!l.valid()) return nullptr;
     auto it = _letterSprites.find(letterIndex);
     if (it != _letterSprites.end()) {
         if (it->second->getParent() == this) return it->second.get();
         _letterSprites.erase(it);
     }
-    Texture2D* texture = _fontAtlas->getTexture(l.fill.page);
+    Texture2D* texture = _fontAtlas->getTexture(l.def->fill.page);
     if (!texture) return nullptr;
-    Sprite* sprite = Sprite::createWithTexture(texture, l.fill.texRect);
+    Sprite* sprite = Sprite::createWithTexture(texture, l.def->fill.texRect);
     if (!sprite) return nullptr;
+    const Rect rect = l.rectOf(l.def->fill);
     sprite->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    sprite->setPosition(Vec2(l.fillRect.getMidX(), l.fillRect.getMidY()));
+    sprite->setPosition(Vec2(rect.getMidX(), rect.getMidY()));
     sprite->setColor(Color3B(_textColor));
     sprite->setOpacity(_textColor.a);
     if (_blendFuncSet) sprite->setBlendFunc(_blendFunc);
@@ -544,11 +519,12 @@ void Label::buildQuads() {
             size_t first = _quads.size();
             for (size_t i = 0; i < _letters.size(); ++i) {
                 const Letter& l = _letters[i];
+                if (!l.def) continue;
                 bool ring = pass == SHADOW_OUTLINE || pass == OUTLINE;
-                const GlyphPicture& picture = ring ? l.outline : l.fill;
+                const GlyphPicture& picture = ring ? l.def->outline : l.def->fill;
                 if (!picture.valid || picture.page != static_cast<int>(page)) continue;
                 if (pass == FILL && hasOwnLetterSprite(i)) continue;
-                Rect rect = ring ? l.outlineRect : l.fillRect;
+                Rect rect = l.rectOf(picture);
                 const Color4B& color = pass == FILL ? fillColor : pass == OUTLINE ? outlineColor : shadowColor;
                 if (pass == SHADOW_OUTLINE || pass == SHADOW_FILL) rect.origin += shadowShift;
                 _quads.emplace_back();

@@ -103,7 +103,7 @@ public:
     virtual void setString(const std::string& text);
     const std::string& getString() const { return _utf8Text; }
     // Letters (code points), line breaks and spaces included.
-    int getStringLength() const { return static_cast<int>(_text.size()); }
+    int getStringLength() const { return static_cast<int>(_letters.size()); }
     int getStringNumLines() const { return _numLines; }
 
     // ---- colour and effects
@@ -154,16 +154,23 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
+    // One code point of the text. Its definition lies in the atlas, where it stays while the atlas
+    // lives (the label holds it); a change of atlas clears the letters' definitions.
     struct Letter {
         char32_t code = 0;
-        bool valid = false;  // has a fill picture
         int line = 0;
-        float penX = 0;      // from the line's left edge
-        float advance = 0;   // the pen's move past it
-        GlyphPicture fill;
-        GlyphPicture outline;
-        Rect fillRect;       // in node space, after layout
-        Rect outlineRect;
+        const FontLetterDefinition* def = nullptr;  // null: nothing to show (line breaks, letters the font lacks)
+        // While laying out, x is from the line's left edge; afterwards the pen in node space: x at
+        // the letter's left, y at its line's top.
+        Vec2 pen;
+
+        bool valid() const { return def && def->fill.valid; }  // has a fill picture
+        float advance() const { return def ? def->xAdvance : 0.0f; }  // the pen's move past it
+        // Where the picture goes, in node space.
+        Rect rectOf(const GlyphPicture& picture) const {
+            const Size& size = picture.texRect.size;
+            return Rect(pen.x + picture.offset.x, pen.y - picture.offset.y - size.height, size.width, size.height);
+        }
     };
     struct Batch {
         int page;
@@ -173,6 +180,7 @@ protected:
 
     void updateColor() override;
     bool setFontAtlas(FontAtlas* atlas, LabelType type);
+    void resetFontAtlas(FontAtlas* atlas = nullptr);
     FontAtlas* systemFontAtlas(float size, int outline) const;
     void updateContent();
     void layoutLines();
@@ -189,9 +197,7 @@ protected:
     float _systemFontSize = kDefaultSystemFontSize;
 
     std::string _utf8Text;
-    std::u32string _text;
     std::vector<Letter> _letters;
-    std::vector<float> _lineWidths;
     int _numLines = 0;
 
     Color4B _textColor = Color4B::WHITE;
