@@ -1,7 +1,6 @@
 #include "toolkit/QXLayerJson2x.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -77,21 +76,21 @@ public:
 
 constexpr auto lowByte = layoutByte;
 
-float roundedFloat(const Json* o, const char* name, float defaultValue) {
-    return QXLayerJson2x::roundValue(Json_getFloat(o, name, defaultValue));
-}
-
 float rounded(const Json* item, float defaultValue) { return QXLayerJson2x::roundValue(jsonFloat(item, defaultValue)); }
 
 // A member holding {"X", "Y"} (position, size) or {"ScaleX", "ScaleY"} (scale, anchor point),
 // rounded; the default when the member is absent.
-Vec2 pairValue(const Json* value, const char* x, const char* y, float memberDefault, const Vec2& objectDefault) {
+Vec2 pairValue(const Json* value, const char* const (&names)[2], float memberDefault, const Vec2& objectDefault) {
     if (!value) return objectDefault;
-    return Vec2(roundedFloat(value, x, memberDefault), roundedFloat(value, y, memberDefault));
+    const auto xy = jsonFindFew(value, names);
+    return Vec2(rounded(xy[0], memberDefault), rounded(xy[1], memberDefault));
 }
 
-Vec2 positionValue(const Json* value) { return pairValue(value, "X", "Y", 0, Vec2::ZERO); }
-Vec2 scaleValue(const Json* value) { return pairValue(value, "ScaleX", "ScaleY", 1, Vec2::ONE); }
+constexpr const char* kXY[] = {"X", "Y"};
+constexpr const char* kScaleXY[] = {"ScaleX", "ScaleY"};
+
+Vec2 positionValue(const Json* value) { return pairValue(value, kXY, 0, Vec2::ZERO); }
+Vec2 scaleValue(const Json* value) { return pairValue(value, kScaleXY, 1, Vec2::ONE); }
 Vec2 readScale(const Json* o, const char* member) { return scaleValue(Json_getItem(o, member)); }
 
 // "Size" when present.
@@ -104,8 +103,9 @@ bool readSize(const Json* o, Size* size) {
 
 Color3B colorValue(const Json* value) {
     if (!value) return Color3B::WHITE;
-    return Color3B(lowByte(Json_getInt(value, "R", 255)), lowByte(Json_getInt(value, "G", 255)),
-                   lowByte(Json_getInt(value, "B", 255)));
+    static constexpr const char* kRGB[] = {"R", "G", "B"};
+    const auto rgb = jsonFindFew(value, kRGB);
+    return Color3B(lowByte(jsonInt(rgb[0], 255)), lowByte(jsonInt(rgb[1], 255)), lowByte(jsonInt(rgb[2], 255)));
 }
 
 Color3B readColor(const Json* o, const char* member) { return colorValue(Json_getItem(o, member)); }
@@ -121,9 +121,11 @@ const char* fileValue(const Json* value) {
 const char* readFile(const Json* o, const char* member) { return fileValue(Json_getItem(o, member)); }
 
 BlendFunc blendFuncValue(const Json* value) {
+    static constexpr const char* kSrcDst[] = {"Src", "Dst"};
+    const auto srcDst = jsonFindFew(value, kSrcDst);
     BlendFunc blend;
-    blend.src = static_cast<GLenum>(Json_getInt(value, "Src", 1));
-    blend.dst = static_cast<GLenum>(Json_getInt(value, "Dst", 771));
+    blend.src = static_cast<GLenum>(jsonInt(srcDst[0], 1));
+    blend.dst = static_cast<GLenum>(jsonInt(srcDst[1], 771));
     return blend;
 }
 
@@ -136,16 +138,16 @@ Rect readCapInsets(const Json* o) {
 
 // The members every node object is read by. Each kind's set starts with them, so these indices
 // hold in every set; a kind's own members follow.
-enum NodeMember { kName, kChildren, kTag, kAnchor, kPosition, kScale, kRotation, kSkewX, kSkewY, kColor, kVisible,
+enum NodeMember { kName, kChildren, kTag, kAnchor, kPosition, kScale, kSkewX, kSkewY, kColor, kVisible,
                   kAlpha, kActionTag, kUserData, kCallBack, kNodeMemberCount };
 enum SpriteMember { kEditorOnly = kNodeMemberCount, kLayoutOnly, kFile, kFlipX, kFlipY, kBlend };
 enum LabelMember { kSize = kNodeMemberCount, kCustomSize, kFontSize, kFont, kOutline, kOutlineColor, kOutlineSize,
                    kHorizontal, kVertical, kShadow, kShadowX, kShadowY, kShadowColor, kText };
 
 const JsonMemberNames& nodeMemberNames() {
-    static const JsonMemberNames names{"Name",          "Children",      "Tag",    "AnchorPoint",     "Position",
-                                       "Scale",         "Rotation",      "RotationSkewX", "RotationSkewY", "CColor",
-                                       "VisibleForFrame", "Alpha",       "ActionTag", "UserData",     "CallBackName"};
+    static const JsonMemberNames names{"Name",          "Children",      "Tag",             "AnchorPoint", "Position",
+                                       "Scale",         "RotationSkewX", "RotationSkewY",   "CColor",      "VisibleForFrame",
+                                       "Alpha",         "ActionTag",     "UserData",        "CallBackName"};
     return names;
 }
 
@@ -197,20 +199,12 @@ QXLayerJson2x::~QXLayerJson2x() = default;
 
 JsonNodeType QXLayerJson2x::getJsonNodeType(const char* ctype) {
     if (!ctype) return JsonNodeTypeNone;
-    // Every node asks: the first letter rules out most of the table without a call.
+    // Every node asks: the first two letters rule out nearly all the table without a call (the
+    // second is read only after a first that is not the end).
     for (const TypeName& entry : kCTypes)
-        if (entry.name[0] == ctype[0] && std::strcmp(entry.name, ctype) == 0) return entry.type;
+        if (entry.name[0] == ctype[0] && entry.name[1] == ctype[1] && std::strcmp(entry.name, ctype) == 0)
+            return entry.type;
     return JsonNodeTypeNone;
-}
-
-float QXLayerJson2x::roundValue(float value) {
-    // Single precision throughout: 0.29f x 100 is 29 as a float, so 0.29 stays 0.29.
-    const float hundredths = value * 100.0f;
-    // Below 2^23 through an integer, which is what truncation does without a library call (the
-    // sign kept for -0.x); every float from 2^23 up is whole already.
-    if (std::fabs(hundredths) < 8388608.0f)
-        return std::copysign(static_cast<float>(static_cast<int32_t>(hundredths)), hundredths) / 100.0f;
-    return std::trunc(hundredths) / 100.0f;
 }
 
 bool QXLayerJson2x::initFromJsonFile(const std::string& fileName) {
@@ -388,15 +382,14 @@ void QXLayerJson2x::readJsonNodeOptionsGeneral(const Json* o, Node* node, JsonNo
     const Json* const* m = membersOf(o, memberNames(type), found);
 
     node->setTag(jsonInt(m[kTag], -1));
-    const Vec2 anchor = pairValue(m[kAnchor], "ScaleX", "ScaleY", 0, Vec2::ZERO);
+    const Vec2 anchor = pairValue(m[kAnchor], kScaleXY, 0, Vec2::ZERO);
     node->setAnchorPoint(anchor);
     if (type == JsonNodeTypeLayer && anchor != Vec2::ZERO) node->setIgnoreAnchorPointForPosition(false);
     node->setPosition(positionValue(m[kPosition]));
     const Vec2 scale = scaleValue(m[kScale]);
-    node->setScaleX(scale.x);
-    node->setScaleY(scale.y);
-    node->setRotation(rounded(m[kRotation], 0));
-    // The editor writes both skews; nearly equal ones are a plain rotation.
+    node->setScale(scale.x, scale.y);
+    // The rotation is the two skews the editor writes (a "Rotation" beside them would only be
+    // overwritten, so it is not read); nearly equal ones are a plain rotation.
     const float skewX = rounded(m[kSkewX], 0);
     const float skewY = rounded(m[kSkewY], 0);
     node->setRotationSkewX(skewX);

@@ -16,6 +16,8 @@
 // loaded again (logged) and its nested layer stays empty.
 //
 // Main thread only.
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -37,8 +39,16 @@ public:
     static QXLayerJson2x* create(const std::string& fileName);
     // The kind of a "ctype" (exact match), JsonNodeTypeNone when it is not in the table.
     static JsonNodeType getJsonNodeType(const char* ctype);
-    // Hundredths toward zero, in single precision.
-    static float roundValue(float value);
+    // Hundredths toward zero, in single precision. Inline: a node reads a dozen numbers.
+    static float roundValue(float value) {
+        // Single precision throughout: 0.29f x 100 is 29 as a float, so 0.29 stays 0.29.
+        const float hundredths = value * 100.0f;
+        // Below 2^23 through an integer, which is what truncation does without a library call (the
+        // sign kept for -0.x); every float from 2^23 up is whole already.
+        if (std::fabs(hundredths) < 8388608.0f)
+            return std::copysign(static_cast<float>(static_cast<int32_t>(hundredths)), hundredths) / 100.0f;
+        return std::trunc(hundredths) / 100.0f;
+    }
 
     QXLayerJson2x() = default;
     ~QXLayerJson2x() override;

@@ -189,20 +189,6 @@ private:
     bool _rootUsed = false;
 };
 
-bool equalsIgnoreAsciiCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        // Names are mostly spelt as asked: equal bytes need no folding.
-        if (ca == cb) {
-            if (ca == 0) return true;
-            continue;
-        }
-        if (static_cast<unsigned>(ca - 'A') < 26u) ca = static_cast<unsigned char>(ca + ('a' - 'A'));
-        if (static_cast<unsigned>(cb - 'A') < 26u) cb = static_cast<unsigned char>(cb + ('a' - 'A'));
-        if (ca != cb) return false;  // folded equal: neither is the end
-    }
-}
-
 }  // namespace
 
 JsonText::JsonText(size_t capacity) {
@@ -298,7 +284,7 @@ const Json* Json_getItem(const Json* object, const char* name) {
     // character skips a member without the full comparison.
     const unsigned first = static_cast<unsigned char>(*name) | 0x20u;
     for (const Json* c = object->child; c; c = c->next)
-        if (c->name && (static_cast<unsigned char>(*c->name) | 0x20u) == first && equalsIgnoreAsciiCase(c->name, name))
+        if (c->name && (static_cast<unsigned char>(*c->name) | 0x20u) == first && jsonNameEquals(c->name, name))
             return c;
     return nullptr;
 }
@@ -336,33 +322,12 @@ void JsonMemberNames::find(const Json* object, const Json** items) const {
         if (!c->name) continue;
         for (int i = _heads[bucketOf(c->name)]; i >= 0; i = _next[static_cast<size_t>(i)]) {
             const size_t k = static_cast<size_t>(i);
-            if (!items[k] && equalsIgnoreAsciiCase(c->name, _names[k])) {
+            if (!items[k] && jsonNameEquals(c->name, _names[k])) {
                 items[k] = c;
                 --missing;
             }
         }
     }
-}
-
-const char* jsonString(const Json* item, const char* defaultValue) {
-    if (!item) return defaultValue;
-    return item->type == JsonType::String ? item->valueString : nullptr;
-}
-
-float jsonFloat(const Json* item, float defaultValue) {
-    if (!item) return defaultValue;
-    return item->type == JsonType::Number ? item->valueFloat : 0.0f;
-}
-
-int jsonInt(const Json* item, int defaultValue) {
-    if (!item) return defaultValue;
-    if (item->type == JsonType::Number) return item->valueInt;
-    return item->type == JsonType::True ? 1 : 0;
-}
-
-bool jsonBool(const Json* item, bool defaultValue) {
-    if (!item) return defaultValue;
-    return item->type == JsonType::True;
 }
 
 const char* Json_getString(const Json* object, const char* name, const char* defaultValue) {

@@ -78,6 +78,41 @@ int Json_getInt(const Json* object, const char* name, int defaultValue);
 // True only when the member is the literal true; false for any other present value (false, 1,
 // "true"); `defaultValue` when absent.
 bool jsonGetBool(const Json* object, const char* name, bool defaultValue);
+// Whether two member names are equal ignoring ASCII case, as every look-up above compares them.
+inline bool jsonNameEquals(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        // Names are mostly spelt as asked: equal bytes need no folding.
+        if (ca == cb) {
+            if (ca == 0) return true;
+            continue;
+        }
+        if (static_cast<unsigned>(ca - 'A') < 26u) ca = static_cast<unsigned char>(ca + ('a' - 'A'));
+        if (static_cast<unsigned>(cb - 'A') < 26u) cb = static_cast<unsigned char>(cb + ('a' - 'A'));
+        if (ca != cb) return false;  // folded equal: neither is the end
+    }
+}
+// The members of a small object (a position's "X" and "Y", a colour's "R", "G" and "B") found in
+// one walk: items[i] == Json_getItem(object, names[i]). For a handful of names, where a
+// JsonMemberNames set costs more than it saves.
+template <size_t N>
+std::array<const Json*, N> jsonFindFew(const Json* object, const char* const (&names)[N]) {
+    std::array<const Json*, N> items{};
+    size_t missing = N;
+    for (const Json* c = object ? object->child : nullptr; c && missing; c = c->next) {
+        if (!c->name) continue;
+        // Setting bit 5 folds ASCII case and keeps equal characters equal, so a differing first
+        // character rules a name out without the full comparison.
+        const unsigned first = static_cast<unsigned char>(*c->name) | 0x20u;
+        for (size_t i = 0; i < N; ++i) {
+            if (!items[i] && (static_cast<unsigned char>(*names[i]) | 0x20u) == first && jsonNameEquals(c->name, names[i])) {
+                items[i] = c;
+                --missing;
+            }
+        }
+    }
+    return items;
+}
 // A fixed set of member names a reader asks every object of some kind for, found in one walk over
 // the object's members instead of one scan per name. find gives items[i] == Json_getItem(object,
 // name i) for each name in the order given (at most kMaxNames): case is ignored and the first
@@ -109,10 +144,24 @@ private:
     size_t _count = 0;
 };
 // The getters above applied to a member already found (null: absent, so `defaultValue`).
-const char* jsonString(const Json* item, const char* defaultValue);
-float jsonFloat(const Json* item, float defaultValue);
-int jsonInt(const Json* item, int defaultValue);
-bool jsonBool(const Json* item, bool defaultValue);
+// Inline: a reader calls them for nearly every member it reads.
+inline const char* jsonString(const Json* item, const char* defaultValue) {
+    if (!item) return defaultValue;
+    return item->type == JsonType::String ? item->valueString : nullptr;
+}
+inline float jsonFloat(const Json* item, float defaultValue) {
+    if (!item) return defaultValue;
+    return item->type == JsonType::Number ? item->valueFloat : 0.0f;
+}
+inline int jsonInt(const Json* item, int defaultValue) {
+    if (!item) return defaultValue;
+    if (item->type == JsonType::Number) return item->valueInt;
+    return item->type == JsonType::True ? 1 : 0;
+}
+inline bool jsonBool(const Json* item, bool defaultValue) {
+    if (!item) return defaultValue;
+    return item->type == JsonType::True;
+}
 // The index-th child (from 0) of an array or object; null for a negative index or past the end.
 Json* jsonGetItemAt(Json* object, int index);
 const Json* jsonGetItemAt(const Json* object, int index);

@@ -85,6 +85,17 @@ TEST(Json, AMemberSetFindsWhatEachLookUpWould) {
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(found[i], nullptr);
 }
 
+TEST(Json, AFewNamesFindWhatEachLookUpWould) {
+    JsonPtr doc(Json_create(kMembers));
+    ASSERT_TRUE(doc) << Json_getError();
+    static constexpr const char* kAsked[] = {"NAME", "nix", "nu", "Name", "", "T", "missing"};
+    const auto found = jsonFindFew(doc.get(), kAsked);
+    for (size_t i = 0; i < std::size(kAsked); ++i)
+        EXPECT_EQ(found[i], Json_getItem(doc.get(), kAsked[i])) << '"' << kAsked[i] << '"';
+    EXPECT_STREQ(jsonString(found[0], "?"), "first");
+    for (const Json* item : jsonFindFew(nullptr, kAsked)) EXPECT_EQ(item, nullptr);
+}
+
 TEST(Json, AMemberSetExtendingAnotherKeepsItsIndices) {
     JsonPtr doc(Json_create(kMembers));
     ASSERT_TRUE(doc) << Json_getError();
