@@ -57,6 +57,16 @@ QXBase::PictureNames& QXBase::editPictureNames() {
     return *_pictureNames;
 }
 
+const QXBase::TouchState& QXBase::touchState() const {
+    static const TouchState kNone;
+    return _touch ? *_touch : kNone;
+}
+
+QXBase::TouchState& QXBase::editTouchState() {
+    if (!_touch) _touch = std::make_unique<TouchState>();
+    return *_touch;
+}
+
 QXBase::~QXBase() {
     // Nothing may call back into a freed mix-in: listeners, the forced end and the follow step.
     removeTouchEventListener();
@@ -342,23 +352,24 @@ bool QXBase::effectRuleHolds() const {
 Vec2 QXBase::pointInParent(Touch* touch) const {
     Node* node = nodeInstance();
     Node* parent = node ? node->getParent() : nullptr;
-    return parent ? parent->convertTouchToNodeSpace(touch) : _touch.lastPoint;
+    return parent ? parent->convertTouchToNodeSpace(touch) : touchState().lastPoint;
 }
 
 QXTouchEvent QXBase::newTouchEvent(Touch* touch) { return newTouchEvent(touch, pointInParent(touch)); }
 
 QXTouchEvent QXBase::newTouchEvent(Touch* touch, const Vec2& point) {
+    TouchState& t = editTouchState();
     QXTouchEvent event;
     Vec2 world = touch->getLocation();
     event.point = point;
-    event.offset = event.point - _touch.startPoint;
-    event.offsetWorld = world - _touch.startWorldLocation;
-    _touch.largestOffset.x = std::max(_touch.largestOffset.x, std::fabs(event.offsetWorld.x));
-    _touch.largestOffset.y = std::max(_touch.largestOffset.y, std::fabs(event.offsetWorld.y));
-    event.maxOffsetWorld = _touch.largestOffset;
-    event.deltaWorld = world - _touch.lastWorldLocation;
-    event.offsetWorldFromTurn = world - _touch.turnAnchor;
-    event.elapsedMs = QXUtilsHelpers::millisecond() - _touch.touchStartTime;
+    event.offset = event.point - t.startPoint;
+    event.offsetWorld = world - t.startWorldLocation;
+    t.largestOffset.x = std::max(t.largestOffset.x, std::fabs(event.offsetWorld.x));
+    t.largestOffset.y = std::max(t.largestOffset.y, std::fabs(event.offsetWorld.y));
+    event.maxOffsetWorld = t.largestOffset;
+    event.deltaWorld = world - t.lastWorldLocation;
+    event.offsetWorldFromTurn = world - t.turnAnchor;
+    event.elapsedMs = QXUtilsHelpers::millisecond() - t.touchStartTime;
     event.touch = touch;
     event.owner = this;
     return event;
@@ -376,17 +387,19 @@ void QXBase::setEffect(bool on) {
 }
 
 void QXBase::releaseOwnedTouch() {
-    if (_touch.ownedTouchId != -1 && globalMovingTouchId == _touch.ownedTouchId) globalMovingTouchId = -1;
-    _touch.ownedTouchId = -1;
+    if (!_touch) return;
+    if (_touch->ownedTouchId != -1 && globalMovingTouchId == _touch->ownedTouchId) globalMovingTouchId = -1;
+    _touch->ownedTouchId = -1;
 }
 
 void QXBase::resetVariable() {
+    if (!_touch) return;  // never touched: nothing to forget
     releaseOwnedTouch();
-    _touch.touching = false;
-    _touch.twoFingerMode = false;
-    _touch.secondFingerSeen = false;
-    _touch.lastPinchDistance = 0;
-    _touch.lastPinchAngle = 0;
+    _touch->touching = false;
+    _touch->twoFingerMode = false;
+    _touch->secondFingerSeen = false;
+    _touch->lastPinchDistance = 0;
+    _touch->lastPinchAngle = 0;
 }
 
 bool QXBase::touchBegan(Touch* touch, Event*) {
@@ -397,32 +410,33 @@ bool QXBase::touchBegan(Touch* touch, Event*) {
     if (!_touchSettings.invisibleTouchAble && !QXUtilsHelpers::isVisibleInParent(node)) return false;
     const int id = touch->getID();
     if (globalMovingTouchId != -1 && globalMovingTouchId != id && _touchSettings.touchOneNodeOnce) return false;
-    if (_touch.touching || _touch.secondFingerSeen) return false;
+    if (touchState().touching || touchState().secondFingerSeen) return false;
     if (!containsTouchLocation(touch)) return false;
+    TouchState& t = editTouchState();
 
-    _touch.ownedTouchId = globalMovingTouchId = _touch.firstFingerId = id;
-    _touch.secondFingerId = -1;
-    _touch.forcedEnd = false;
-    _touch.touching = true;
+    t.ownedTouchId = globalMovingTouchId = t.firstFingerId = id;
+    t.secondFingerId = -1;
+    t.forcedEnd = false;
+    t.touching = true;
 
     const Vec2 world = touch->getLocation();
-    _touch.startNodePosition = node->getPosition();
-    _touch.startPoint = _touch.lastPoint = pointInParent(touch);
-    _touch.startWorldLocation = _touch.lastWorldLocation = _touch.turnAnchor = world;
-    _touch.largestOffset = Vec2::ZERO;
-    _touch.lastPinchDistance = 0;
-    _touch.lastPinchAngle = 0;
-    _touch.touchStartTime = QXUtilsHelpers::millisecond();
-    _touch.firstMovePending = true;
-    _touch.isClick = true;
+    t.startNodePosition = node->getPosition();
+    t.startPoint = t.lastPoint = pointInParent(touch);
+    t.startWorldLocation = t.lastWorldLocation = t.turnAnchor = world;
+    t.largestOffset = Vec2::ZERO;
+    t.lastPinchDistance = 0;
+    t.lastPinchAngle = 0;
+    t.touchStartTime = QXUtilsHelpers::millisecond();
+    t.firstMovePending = true;
+    t.isClick = true;
 
-    QXTouchEvent event = newTouchEvent(touch, _touch.startPoint);
+    QXTouchEvent event = newTouchEvent(touch, t.startPoint);
     bool accepted = doEventTouchAble(node, &event);
-    if (!accepted || _touch.forcedEnd) {
+    if (!accepted || t.forcedEnd) {
         // Refused, or ended inside the hook: a claimed touch's later moves and end are ignored.
         releaseOwnedTouch();
-        _touch.touching = false;
-        _touch.secondFingerSeen = false;
+        t.touching = false;
+        t.secondFingerSeen = false;
         return accepted;
     }
     if (effectRuleHolds()) setEffect(true);
@@ -432,25 +446,26 @@ bool QXBase::touchBegan(Touch* touch, Event*) {
 void QXBase::touchMoved(Touch* touch, Event*) {
     Node* node = nodeInstance();
     if (!node || !touch) return;
+    TouchState& t = editTouchState();
     const Vec2 world = touch->getLocation();
     const Vec2 point = pointInParent(touch);
 
-    if (!_touch.twoFingerMode && !_touch.forcedEnd) {
-        if (_touch.isClick && (_touch.secondFingerSeen || std::fabs(world.x - _touch.startWorldLocation.x) >= kClickSlop ||
-                         std::fabs(world.y - _touch.startWorldLocation.y) >= kClickSlop))
-            _touch.isClick = false;
+    if (!t.twoFingerMode && !t.forcedEnd) {
+        if (t.isClick && (t.secondFingerSeen || std::fabs(world.x - t.startWorldLocation.x) >= kClickSlop ||
+                         std::fabs(world.y - t.startWorldLocation.y) >= kClickSlop))
+            t.isClick = false;
 
         bool moveVetoed = false;
         if (_touchSettings.moveAble) {
             QXTouchEvent event = newTouchEvent(touch, point);
-            const Vec2 step = world - _touch.lastWorldLocation;
-            bool horizontal = step.x > kDirectionStep ? true : step.x < -kDirectionStep ? false : _touch.horizontalDirection;
-            bool vertical = step.y > kDirectionStep ? true : step.y < -kDirectionStep ? false : _touch.verticalDirection;
-            if (!_touch.firstMovePending && (horizontal != _touch.horizontalDirection || vertical != _touch.verticalDirection))
-                _touch.turnAnchor = _touch.lastWorldLocation;
-            _touch.horizontalDirection = horizontal;
-            _touch.verticalDirection = vertical;
-            _touch.firstMovePending = false;
+            const Vec2 step = world - t.lastWorldLocation;
+            bool horizontal = step.x > kDirectionStep ? true : step.x < -kDirectionStep ? false : t.horizontalDirection;
+            bool vertical = step.y > kDirectionStep ? true : step.y < -kDirectionStep ? false : t.verticalDirection;
+            if (!t.firstMovePending && (horizontal != t.horizontalDirection || vertical != t.verticalDirection))
+                t.turnAnchor = t.lastWorldLocation;
+            t.horizontalDirection = horizontal;
+            t.verticalDirection = vertical;
+            t.firstMovePending = false;
 
             if (!_touchSettings.horizontalMove && !_touchSettings.verticalMove) {
                 doEventMoving(node, &event);
@@ -458,12 +473,12 @@ void QXBase::touchMoved(Touch* touch, Event*) {
                 Vec2 proposal;
                 if (_touchSettings.relativeMove) {
                     proposal = node->getPosition();
-                    if (_touchSettings.horizontalMove) proposal.x += point.x - _touch.lastPoint.x;
-                    if (_touchSettings.verticalMove) proposal.y += point.y - _touch.lastPoint.y;
+                    if (_touchSettings.horizontalMove) proposal.x += point.x - t.lastPoint.x;
+                    if (_touchSettings.verticalMove) proposal.y += point.y - t.lastPoint.y;
                 } else {
-                    proposal = _touch.startNodePosition;
-                    if (_touchSettings.horizontalMove) proposal.x += point.x - _touch.startPoint.x;
-                    if (_touchSettings.verticalMove) proposal.y += point.y - _touch.startPoint.y;
+                    proposal = t.startNodePosition;
+                    if (_touchSettings.horizontalMove) proposal.x += point.x - t.startPoint.x;
+                    if (_touchSettings.verticalMove) proposal.y += point.y - t.startPoint.y;
                 }
                 const engine::Rect& r = _touchSettings.moveAbleRect;
                 if (r.size.width != 0 || r.size.height != 0) {
@@ -473,7 +488,7 @@ void QXBase::touchMoved(Touch* touch, Event*) {
                     else if (proposal.y > r.getMaxY()) proposal.y = r.getMaxY();
                 }
                 event.point = proposal;
-                if (!doEventWillMoveTo(node, &event) || !_touchSettings.moveAble || _touch.forcedEnd) {
+                if (!doEventWillMoveTo(node, &event) || !_touchSettings.moveAble || t.forcedEnd) {
                     moveVetoed = true;
                 } else {
                     node->setPosition(event.point);
@@ -481,31 +496,32 @@ void QXBase::touchMoved(Touch* touch, Event*) {
                 }
             }
         }
-        if (!moveVetoed && _touchSettings.clickAble && !_touch.isClick && !_touchSettings.moveAble && (_feedback.clickEffect || _feedback.hasSelectedSuffix))
-            setEffect(_touch.selected);
+        if (!moveVetoed && _touchSettings.clickAble && !t.isClick && !_touchSettings.moveAble && (_feedback.clickEffect || _feedback.hasSelectedSuffix))
+            setEffect(t.selected);
     }
-    _touch.lastPoint = point;
-    _touch.lastWorldLocation = world;
+    t.lastPoint = point;
+    t.lastWorldLocation = world;
 }
 
 void QXBase::touchEnded(Touch* touch, Event*) {
     Node* node = nodeInstance();
     if (!node || !touch) return;
-    if (_touch.forcedEnd || !_touch.touching) return;
-    if (effectRuleHolds()) setEffect(_touch.selected);
+    if (!_touch || _touch->forcedEnd || !_touch->touching) return;
+    TouchState& t = *_touch;
+    if (effectRuleHolds()) setEffect(t.selected);
     QXTouchEvent event = newTouchEvent(touch);
-    if (_touchSettings.clickAble && _touch.isClick && !_touch.secondFingerSeen && _touchSettings.enabled) {
+    if (_touchSettings.clickAble && t.isClick && !t.secondFingerSeen && _touchSettings.enabled) {
         const int64_t now = QXUtilsHelpers::millisecond();
-        if (now - _touch.lastClickTime <= _touchSettings.doubleClickSpeed && callbacks().onDoubleClick)
+        if (now - t.lastClickTime <= _touchSettings.doubleClickSpeed && callbacks().onDoubleClick)
             doEventDblClick(node, &event);
         else
             doEventClick(node, &event);
-        _touch.lastClickTime = now;
+        t.lastClickTime = now;
     }
-    if (_touchSettings.moveAble && (!_touch.isClick || !_touchSettings.clickAble)) doEventMoveEnded(node, &event);
+    if (_touchSettings.moveAble && (!t.isClick || !_touchSettings.clickAble)) doEventMoveEnded(node, &event);
     releaseOwnedTouch();
-    _touch.touching = false;
-    _touch.secondFingerSeen = false;
+    t.touching = false;
+    t.secondFingerSeen = false;
     doEventTouchEnded(node, &event);
 }
 
@@ -521,7 +537,7 @@ void QXBase::touchCancelled(Touch* touch, Event* event) {
 // ---------------------------------------------------------------- forced end
 
 void QXBase::endThisTouch(Touch* touch) {
-    _touch.forcedEnd = true;
+    editTouchState().forcedEnd = true;
     if (!touch) return;
     auto* raw = new Touch();
     RefPtr<Touch> copy(raw);
@@ -531,21 +547,22 @@ void QXBase::endThisTouch(Touch* touch) {
     scheduler()->schedule(
         [this, copy](float) {
             RefPtr<Node> keep(nodeInstance());
-            _touch.forcedEnd = false;
+            _touch->forcedEnd = false;
             touchEnded(copy.get(), nullptr);
-            _touch.forcedEnd = true;
+            _touch->forcedEnd = true;
         },
         this, 0, 0, 0, false, key);
 }
 
 void QXBase::cancelThisTouch(Touch*) {
-    if (effectRuleHolds()) setEffect(_touch.selected);
-    _touch.forcedEnd = true;
+    TouchState& t = editTouchState();
+    if (effectRuleHolds()) setEffect(t.selected);
+    t.forcedEnd = true;
     resetVariable();
 }
 
 void QXBase::onFullScreenAdStarted() {
-    if (_touch.forcedEnd || !_touch.touching) return;
+    if (!_touch || _touch->forcedEnd || !_touch->touching) return;
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!view) return;
     std::vector<Touch*> touches = view->getAllTouches();
@@ -555,19 +572,20 @@ void QXBase::onFullScreenAdStarted() {
 // ---------------------------------------------------------------- pinch
 
 void QXBase::touchesBegan(const std::vector<Touch*>& touches, Event*) {
-    if (!_touch.touching || !(_touchSettings.zoomAble || _touchSettings.rotateAble) || _touch.secondFingerId != -1) return;
+    if (!_touch || !_touch->touching || !(_touchSettings.zoomAble || _touchSettings.rotateAble) || _touch->secondFingerId != -1) return;
+    TouchState& t = *_touch;
     Node* node = nodeInstance();
     if (!node) return;
     for (Touch* touch : touches) {
-        if (!touch || touch->getID() == _touch.firstFingerId) continue;
-        _touch.twoFingerMode = true;
-        _touch.secondFingerSeen = true;
-        _touch.secondFingerId = touch->getID();
-        _touch.isClick = false;
+        if (!touch || touch->getID() == t.firstFingerId) continue;
+        t.twoFingerMode = true;
+        t.secondFingerSeen = true;
+        t.secondFingerId = touch->getID();
+        t.isClick = false;
         const engine::Size& size = node->getContentSize();
         // A node without content keeps its pivot: the fingers' midpoint has no anchor fraction.
         if (_touchSettings.pinchReanchor && !node->isIgnoreAnchorPointForPosition() && size.width != 0 && size.height != 0) {
-            Vec2 a = node->convertToNodeSpace(_touch.lastWorldLocation);
+            Vec2 a = node->convertToNodeSpace(t.lastWorldLocation);
             Vec2 b = node->convertTouchToNodeSpace(touch);
             Vec2 mid = a + (b - a) * 0.5f;
             node->setPosition(node->getNodeToParentAffineTransform().apply(mid));
@@ -595,19 +613,20 @@ static float clampScale(float s, float minScale, float maxScale) {
 }
 
 void QXBase::touchesMoved(const std::vector<Touch*>& touches, Event*) {
-    if (!_touch.touching || !_touch.twoFingerMode || _touch.forcedEnd) return;
+    if (!_touch || !_touch->touching || !_touch->twoFingerMode || _touch->forcedEnd) return;
+    TouchState& t = *_touch;
     Node* node = nodeInstance();
     if (!node) return;
     for (Touch* touch : touches) {
-        if (!touch || touch->getID() != _touch.secondFingerId) continue;
+        if (!touch || touch->getID() != t.secondFingerId) continue;
         const Vec2 world = touch->getLocation();
-        const double dx = static_cast<double>(world.x) - _touch.lastWorldLocation.x;
-        const double dy = static_cast<double>(world.y) - _touch.lastWorldLocation.y;
+        const double dx = static_cast<double>(world.x) - t.lastWorldLocation.x;
+        const double dy = static_cast<double>(world.y) - t.lastWorldLocation.y;
         const double d = std::sqrt(dx * dx + dy * dy);
-        if (_touch.lastPinchDistance != 0) {
+        if (t.lastPinchDistance != 0) {
             if (_touchSettings.zoomAble) {
                 const double width = engine::Director::getInstance()->getWinSize().width;
-                const float factor = static_cast<float>(1.0 + 2.0 * (d - _touch.lastPinchDistance) / width);
+                const float factor = static_cast<float>(1.0 + 2.0 * (d - t.lastPinchDistance) / width);
                 const float sx = clampScale(node->getScaleX() * factor, _touchSettings.zoomMinScale, _touchSettings.zoomMaxScale);
                 if (node->getScaleX() == node->getScaleY()) {
                     node->setScale(sx);
@@ -620,26 +639,28 @@ void QXBase::touchesMoved(const std::vector<Touch*>& touches, Event*) {
             // Coinciding fingers have no direction: the rotation stays as it is.
             if (_touchSettings.rotateAble && (dx != 0 || dy != 0)) {
                 const double angle = fingerAngle(dx, dy);
-                if (_touch.lastPinchAngle != 0) {
-                    double rotation = node->getRotation() - (angle - _touch.lastPinchAngle);
+                if (t.lastPinchAngle != 0) {
+                    double rotation = node->getRotation() - (angle - t.lastPinchAngle);
                     if (rotation > 360)
                         rotation -= 360;
                     else if (rotation < 0)
                         rotation += 360;
                     node->setRotation(static_cast<float>(rotation));
                 }
-                _touch.lastPinchAngle = angle;
+                t.lastPinchAngle = angle;
             }
         }
-        _touch.lastPinchDistance = d;
+        t.lastPinchDistance = d;
         break;
     }
 }
 
 void QXBase::touchesEnded(const std::vector<Touch*>&, Event*) {
-    _touch.twoFingerMode = false;
-    _touch.lastPinchDistance = 0;
-    _touch.lastPinchAngle = 0;
+    if (!_touch) return;  // never touched: no pinch to end
+    TouchState& t = *_touch;
+    t.twoFingerMode = false;
+    t.lastPinchDistance = 0;
+    t.lastPinchAngle = 0;
 }
 
 void QXBase::touchesCancelled(const std::vector<Touch*>& touches, Event* event) {

@@ -279,11 +279,15 @@ public:
     bool isInvisibleTouchAble() const { return _touchSettings.invisibleTouchAble; }
 
     // The touch in progress still counts as a click (within 15 points of its start).
-    bool isClick() const { return _touch.isClick; }
-    void setIsClick(bool on) { _touch.isClick = on; }
-    bool isSelected() const { return _touch.selected; }
-    void setIsSelected(bool on) { _touch.selected = on; }
-    bool isTouching() const { return _touch.touching; }
+    bool isClick() const { return touchState().isClick; }
+    void setIsClick(bool on) {
+        if (on || _touch) editTouchState().isClick = on;
+    }
+    bool isSelected() const { return touchState().selected; }
+    void setIsSelected(bool on) {
+        if (on || _touch) editTouchState().selected = on;
+    }
+    bool isTouching() const { return touchState().touching; }
 
     // Press feedback off (effects off, white, 255) or on (effects on, the engine's grey, 180).
     QXBase* noClickMoveEffect();
@@ -441,7 +445,8 @@ protected:
     void releaseOwnedTouch();
 
 private:
-    // The touch in progress: its owner finger, where it started and went, the pinch.
+    // The touch in progress: its owner finger, where it started and went, the pinch. Most nodes
+    // are never touched: the state lives apart, made by the first touch, like the callbacks.
     struct TouchState {
         int64_t lastClickTime = 0;
         double lastPinchDistance = 0;
@@ -466,7 +471,12 @@ private:
         bool secondFingerSeen = false;
         bool isClick = false;
         bool selected = false;
-    } _touch;
+    };
+    std::unique_ptr<TouchState> _touch;
+    // The node's touch state (the state before any touch when there was none).
+    const TouchState& touchState() const;
+    // The state, made on first use.
+    TouchState& editTouchState();
     // What the node answers to and how: abilities, hit rectangle, drag limits, listeners.
     struct TouchSettings {
         bool clickAble = false;

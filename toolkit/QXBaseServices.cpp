@@ -464,7 +464,7 @@ void QXBase::copyProperties(QXBase* src, QXBase* dst, bool copyAll) {
         names.selectedExtra = src->pictureNames().selectedExtra;
     }
     dst->_feedback.selectedAsync = false;
-    dst->setIsSelected(src->_touch.selected);
+    dst->setIsSelected(src->isSelected());
     if (copyAll) {
         dst->_touchSettings.zoomAble = src->_touchSettings.zoomAble;
         dst->_touchSettings.zoomMinScale = src->_touchSettings.zoomMinScale;

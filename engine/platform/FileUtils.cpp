@@ -31,12 +31,21 @@ std::string envOr(const char* name, const std::string& fallback) {
 
 // "./ui/star.png", "ui//star.png" and "ui/../ui/star.png" name one file: one spelling for the
 // cache, and so for every cache keyed by full paths (textures). Lexical only: no file is read.
+// In that one spelling already: no segment is "." or "..", and no slash is doubled (one at the
+// start or the end is part of the spelling). One pass, as every look-up asks.
+bool isLexicallyNormal(std::string_view p) {
+    size_t segment = 0;  // where the current segment starts
+    for (size_t i = 0; i <= p.size(); ++i) {
+        if (i < p.size() && p[i] != '/') continue;
+        const std::string_view s = p.substr(segment, i - segment);
+        if (s == "." || s == ".." || (s.empty() && segment != 0 && i != p.size())) return false;
+        segment = i + 1;
+    }
+    return true;
+}
+
 std::string lexicallyNormal(const std::string& name) {
-    std::string_view p = name;
-    bool plain = p.find("//") == p.npos && p.find("/./") == p.npos && p.find("/../") == p.npos && p != "." &&
-                 p != ".." && !p.starts_with("./") && !p.starts_with("../") && !p.ends_with("/.") &&
-                 !p.ends_with("/..");
-    return plain ? name : fs::path(name).lexically_normal().string();
+    return isLexicallyNormal(name) ? name : fs::path(name).lexically_normal().string();
 }
 
 bool pathExists(const std::string& p) {
@@ -129,23 +138,36 @@ std::string FileUtils::resolveLocked(const std::string& filename) const {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty()) return {};
-    const std::string filename = lexicallyNormal(name);
+    std::string full;
+    fullPathForFilename(std::string_view(name), full);
+    return full;
+}
+
+bool FileUtils::fullPathForFilename(std::string_view name, std::string& full) const {
+    full.clear();
+    if (name.empty()) return false;
+    // Names are nearly always in their one spelling already: those are looked up as they stand.
+    std::string normalised;
+    if (!isLexicallyNormal(name)) normalised = fs::path(name).lexically_normal().string();
+    const std::string_view filename = normalised.empty() ? name : std::string_view(normalised);
     // The search paths stay locked until the answer is cached: a change of paths waits for it and
     // then purges, so no answer found with the old paths outlives the change.
     std::shared_lock pathsLock(_mutex);
     {
         std::lock_guard lock(_cacheMutex);
         auto it = _cache.find(filename);
-        if (it != _cache.end()) return it->second;
+        if (it != _cache.end()) {
+            full = it->second;
+            return true;
+        }
     }
-    std::string full = resolveLocked(filename);
+    std::string key(filename);
+    full = resolveLocked(key);
     // Only hits are cached: a file written later must still be found.
-    if (!full.empty()) {
-        std::lock_guard lock(_cacheMutex);
-        _cache.emplace(filename, full);
-    }
-    return full;
+    if (full.empty()) return false;
+    std::lock_guard lock(_cacheMutex);
+    _cache.emplace(std::move(key), full);
+    return true;
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     // The full path of an existing file or folder, or "" when nothing matches. The name is first
     // normalised lexically ("./a//b/../c" is "a/c"), so every spelling of a file gives one answer.
     std::string fullPathForFilename(const std::string& filename) const;
+    // The same into a string the caller keeps (cleared when nothing matches; true on a match): a
+    // caller resolving many names reuses its room instead of making a string for each.
+    bool fullPathForFilename(std::string_view filename, std::string& full) const;
     bool isFileExist(const std::string& filename) const;
     bool isDirectoryExist(const std::string& path) const;
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
@@ -81,7 +85,12 @@ private:
     mutable std::shared_mutex _mutex;
     std::string _resourceRoot;
     std::vector<std::string> _searchPaths;  // each absolute, ending in "/"
-    mutable std::unordered_map<std::string, std::string> _cache;
+    // Name as normalised -> full path, found by string_view: a look-up copies no name.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> _cache;
     mutable std::mutex _cacheMutex;
     std::shared_ptr<const DataFilter> _dataFilter;  // under _mutex; callers copy the pointer
     std::string _writablePath;

@@ -98,13 +98,15 @@ void TextureCache::insert(const std::string& key, Texture2D* texture) {
 // ---------------------------------------------------------------- synchronous loads
 
 Texture2D* TextureCache::addImage(const std::string& path) {
-    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    if (fullPath.empty()) {
+    // Most calls find their texture cached (every sprite of a screen asks): the name is resolved
+    // into room kept for the purpose, so a hit makes no string.
+    if (!FileUtils::getInstance()->fullPathForFilename(std::string_view(path), _resolvedPath)) {
         ENGINE_LOG("image file \"%s\" not found", path.c_str());
         return nullptr;
     }
-    auto it = _textures.find(fullPath);
+    auto it = _textures.find(_resolvedPath);
     if (it != _textures.end()) return it->second;
+    const std::string fullPath = _resolvedPath;
 
     Texture2D* texture = nullptr;
     Image* ahead = takeFinishedAhead(fullPath);

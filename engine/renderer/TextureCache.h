@@ -140,6 +140,7 @@ private:
     // Key -> texture (retained). Written only by the main thread, under the exclusive lock.
     std::unordered_map<std::string, Texture2D*> _textures;
     mutable std::shared_mutex _texturesMutex;
+    std::string _resolvedPath;  // addImage's look-up, kept between calls (main thread)
 
     // Main thread: requests by full path, waiting for their decode.
     std::unordered_map<std::string, std::vector<Request>> _inFlight;

@@ -246,6 +246,13 @@ void Sprite::setOpacityModifyRGB(bool modify) {
 }
 
 void Sprite::updateColor() {
+    _quadColorStale = true;
+    if (_drawn) refreshQuadColor();
+}
+
+void Sprite::refreshQuadColor() const {
+    if (!_quadColorStale) return;
+    _quadColorStale = false;
     Color4B c(_displayedColor, _displayedOpacity);
     if (_opacityModifyRGB) {
         c.r = static_cast<uint8_t>(c.r * _displayedOpacity / 255);
@@ -253,6 +260,21 @@ void Sprite::updateColor() {
         c.b = static_cast<uint8_t>(c.b * _displayedOpacity / 255);
     }
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = c;
+}
+
+void Sprite::setCascadeOpacityEnabled(bool enabled) {
+    refreshQuadColor();
+    Node::setCascadeOpacityEnabled(enabled);
+}
+
+void Sprite::setCascadeColorEnabled(bool enabled) {
+    refreshQuadColor();
+    Node::setCascadeColorEnabled(enabled);
+}
+
+const V3F_C4B_T2F_Quad& Sprite::getQuad() const {
+    refreshQuadColor();
+    return _quad;
 }
 
 // ---------------------------------------------------------------- quad
@@ -320,6 +342,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_rect.size.width <= 0 || _rect.size.height <= 0) return;
     Texture2D* texture = _texture ? _texture.get() : whiteTexture();
     if (!texture) return;
+    refreshQuadColor();
+    _drawn = true;
     _quadCommand.init(_globalZOrder, texture, getGLProgramState(), _blendFunc, &_quad, 1, transform);
     renderer->addCommand(&_quadCommand);
 }

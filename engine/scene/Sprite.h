@@ -106,11 +106,20 @@ public:
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
 
     // The quad as drawn, in node space (tl, bl, tr, br), with the displayed colour.
-    const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
+    const V3F_C4B_T2F_Quad& getQuad() const;
+
+    // Switching a cascade off sets the displayed value without a colour update, so the quad keeps
+    // the colour it had: a stale one is worked out first.
+    void setCascadeOpacityEnabled(bool enabled) override;
+    void setCascadeColorEnabled(bool enabled) override;
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
+    // The vertex colours follow the displayed colour and opacity. Until its first draw a sprite
+    // works them out when the quad is read or drawn, as a new sprite has its colour and opacity
+    // set several times first; once drawn, at once, as the renderer reads the quad when it
+    // renders.
     void updateColor() override;
     // Picture changes that keep the look.
     void changeTexture(Texture2D* texture);
@@ -126,8 +135,13 @@ protected:
     bool _flippedX = false;
     bool _flippedY = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    V3F_C4B_T2F_Quad _quad;
+    mutable V3F_C4B_T2F_Quad _quad;
+    mutable bool _quadColorStale = false;
+    bool _drawn = false;
     QuadCommand _quadCommand;
+
+private:
+    void refreshQuadColor() const;
 };
 
 }  // namespace engine

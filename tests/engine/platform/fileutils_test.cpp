@@ -65,6 +65,15 @@ TEST_F(FileUtilsTest, EverySpellingOfANameResolvesToOnePath) {
     EXPECT_EQ(fu->fullPathForFilename((root / "game/../game/./a.txt").string()), expected);
 }
 
+TEST_F(FileUtilsTest, TheFormWithTheCallersStringGivesTheSameAnswers) {
+    std::string full = "left from before";
+    for (const char* name : {"game/a.txt", "./game/a.txt", "game//a.txt", "/game/../game/a.txt", "game/", "game/none.txt", ""}) {
+        const std::string expected = fu->fullPathForFilename(std::string(name));
+        EXPECT_EQ(fu->fullPathForFilename(std::string_view(name), full), !expected.empty()) << name;
+        EXPECT_EQ(full, expected) << name;
+    }
+}
+
 TEST_F(FileUtilsTest, MissingFilesAreEmptyAndToldApart) {
     bool ok = true;
     EXPECT_EQ(fu->getStringFromFile("game/none.txt", &ok), "");
