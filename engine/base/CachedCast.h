@@ -74,6 +74,15 @@ const void* vtableOf(const From* from) {
     return vtable;
 }
 
+// The first cast from a kind of subobject: out of line, so that the look-up stays small.
+template <class To, class From>
+[[gnu::noinline]] To* castAndRemember(From* from, const void* vtable, CastCache& cache) {
+    To* to = dynamic_cast<To*>(from);
+    cache.add(vtable, to ? reinterpret_cast<std::intptr_t>(to) - reinterpret_cast<std::intptr_t>(from)
+                         : CastCache::kFails);
+    return to;
+}
+
 }  // namespace cast_detail
 
 template <class To, class From>
@@ -83,12 +92,7 @@ To* cachedDynamicCast(From* from) {
     constinit static cast_detail::CastCache cache;
     const void* vtable = cast_detail::vtableOf(from);
     std::ptrdiff_t distance;
-    if (!cache.find(vtable, distance)) {
-        To* to = dynamic_cast<To*>(from);
-        cache.add(vtable, to ? reinterpret_cast<std::intptr_t>(to) - reinterpret_cast<std::intptr_t>(from)
-                             : cast_detail::CastCache::kFails);
-        return to;
-    }
+    if (!cache.find(vtable, distance)) return cast_detail::castAndRemember<To>(from, vtable, cache);
     if (distance == cast_detail::CastCache::kFails) return nullptr;
     return reinterpret_cast<To*>(reinterpret_cast<std::intptr_t>(from) + distance);
 }
