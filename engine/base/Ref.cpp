@@ -42,6 +42,11 @@ void AutoreleasePool::clear() {
     std::vector<Ref*> draining;
     draining.swap(_objects);
     for (Ref* object : draining) object->release();
+    // Keep the storage for the next frame, unless releasing autoreleased objects into it.
+    if (_objects.empty()) {
+        draining.clear();
+        _objects.swap(draining);
+    }
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {
