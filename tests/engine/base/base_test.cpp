@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/base/CachedCast.h"
 #include "engine/base/Clock.h"
@@ -278,4 +281,27 @@ void castEveryKind(std::integer_sequence<int, N...>) {
 
 TEST(CachedCast, MoreKindsOfObjectThanItRemembersStillCastRight) {
     casts::castEveryKind(std::make_integer_sequence<int, 100>());
+}
+
+// Threads that meet the same new kinds at once share the table: every cast stays exact.
+TEST(CachedCastThreads, ThreadsCastingNewKindsAtOnceAllGetExactResults) {
+    using namespace casts;
+    struct Fresh1 : Root, Mixin {};
+    struct Fresh2 : Both {};
+    struct Fresh3 : Root {};
+    Fresh1 one;
+    Fresh2 two;
+    Fresh3 three;
+    Root* starts[] = {&one, &two, &three};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 200; ++round)
+                for (Root* from : starts)
+                    if (cachedDynamicCast<Mixin>(from) != dynamic_cast<Mixin*>(from)) ++wrong;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
