@@ -30,8 +30,7 @@ void ungroup(std::map<int, std::vector<NodeTimeline*>>& groups, NodeTimeline* ti
     if (list.empty()) groups.erase(group);
 }
 
-// Calls fn for each descendant of root in child order, each node before its own children, not
-// going below a TimelineInnerActionTarget.
+// forEachDescendant's walk, which bindNodes takes without the cost of a std::function per node.
 template <class Fn>
 void walkDescendants(Node* root, const Fn& fn) {
     const auto& children = root->getChildren();
