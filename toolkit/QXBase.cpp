@@ -70,7 +70,7 @@ QXBase::TouchState& QXBase::editTouchState() {
 QXBase::~QXBase() {
     // Nothing may call back into a freed mix-in: listeners, the forced end and the follow step.
     removeTouchEventListener();
-    scheduler()->unscheduleAllForTarget(this);
+    if (_scheduledOnSelf) scheduler()->unscheduleAllForTarget(this);
     // A node freed while it owns the touch must not block every other toolkit node.
     releaseOwnedTouch();
 }
@@ -544,6 +544,7 @@ void QXBase::endThisTouch(Touch* touch) {
     raw->release();  // the copy's only owner is the scheduled end
     copy->setTouchInfo(touch->getID(), touch->getLocationInView().x, touch->getLocationInView().y);
     const std::string key = QXUtilsHelpers::stringAddInt(kEndTouchKeyPrefix, ++s_endTouchCounter, 1);
+    _scheduledOnSelf = true;
     scheduler()->schedule(
         [this, copy](float) {
             RefPtr<Node> keep(nodeInstance());

@@ -553,6 +553,9 @@ private:
         bool scale = false;
         bool rotation = false;
     } _following;
+    // Set once the mix-in schedules on itself (the forced end, the follow step): only then has
+    // the destructor timers to take away.
+    bool _scheduledOnSelf = false;
     // What the hooks call. Most nodes never get one: the set lives apart, made by the first
     // setter, which keeps every node that has none smaller to build and free.
     struct Callbacks {

@@ -329,10 +329,12 @@ void QXBase::setDisabledSpriteSuffix(const char* suffix, const char* extra) {
 
 void QXBase::followNode(Node* target, const Vec2& offset, bool followScale, bool followRotation) {
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    if (target && !_following.node)
+    if (target && !_following.node) {
+        _scheduledOnSelf = true;
         scheduler->scheduleUpdateFunc(this, [this](float dt) { followUpdate(dt); }, 0, false);
-    else if (!target && _following.node)
+    } else if (!target && _following.node) {
         scheduler->unscheduleUpdate(this);
+    }
     _following.node.reset(target);
     _following.offset = offset;
     _following.scale = followScale;

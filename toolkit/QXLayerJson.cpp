@@ -123,24 +123,24 @@ void QXLayerJson::fitVerticalListItems(Node* node) {
 // ---------------------------------------------------------------- registry
 
 int QXLayerJson::getSubNodeIndexByKey(const std::string& name) const {
-    for (size_t i = 0; i < _subNodeNames.size(); ++i)
-        if (_subNodeNames[i] == name) return static_cast<int>(i);
+    for (size_t i = 0; i < _subNodes.size(); ++i)
+        if (_subNodes[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
 Node* QXLayerJson::getSubNodeByIndex(int index) const {
     if (index < 0 || index >= getSubNodeCount()) return nullptr;
-    return _subNodes[static_cast<size_t>(index)].get();
+    return _subNodes[static_cast<size_t>(index)].node.get();
 }
 
 const char* QXLayerJson::getSubKeyByIndex(int index) const {
     if (index < 0 || index >= getSubNodeCount()) return nullptr;
-    return _subNodeNames[static_cast<size_t>(index)].c_str();
+    return _subNodes[static_cast<size_t>(index)].name.c_str();
 }
 
 const char* QXLayerJson::getSubKeyByNode(const Node* node) const {
-    for (size_t i = 0; i < _subNodes.size(); ++i)
-        if (_subNodes[i].get() == node) return _subNodeNames[i].c_str();
+    for (const SubNode& entry : _subNodes)
+        if (entry.node.get() == node) return entry.name.c_str();
     return nullptr;
 }
 
@@ -195,7 +195,7 @@ QXBase* QXLayerJson::setSubNodeOnClick(const std::string& name, QXBase::TouchCal
 int QXLayerJson::replaceSubNode(const std::string& name, Node* newNode, bool copyProperties) {
     const int index = getSubNodeIndexByKey(name);
     if (index < 0) return -1;
-    RefPtr<Node> oldNode = _subNodes[static_cast<size_t>(index)];
+    RefPtr<Node> oldNode = _subNodes[static_cast<size_t>(index)].node;
     if (!newNode || newNode == oldNode.get()) return index;
     newNode->setName(name);
     if (copyProperties) {
@@ -214,17 +214,16 @@ int QXLayerJson::replaceSubNode(const std::string& name, Node* newNode, bool cop
         newNode->setTag(oldNode->getTag());
     }
     oldNode->removeFromParentAndCleanup(true);
-    _subNodes[static_cast<size_t>(index)] = newNode;
+    _subNodes[static_cast<size_t>(index)].node = newNode;
     return index;
 }
 
 void QXLayerJson::removeSubNode(const std::string& name, bool cleanup) {
     const int index = getSubNodeIndexByKey(name);
     if (index < 0) return;
-    RefPtr<Node> node = _subNodes[static_cast<size_t>(index)];
+    RefPtr<Node> node = _subNodes[static_cast<size_t>(index)].node;
     node->removeFromParentAndCleanup(cleanup);
     _subNodes.erase(_subNodes.begin() + index);
-    _subNodeNames.erase(_subNodeNames.begin() + index);
 }
 
 void QXLayerJson::setSubNode(const std::string& name, Node* node) {
@@ -233,13 +232,11 @@ void QXLayerJson::setSubNode(const std::string& name, Node* node) {
         addSubNode(name, node);
         return;
     }
-    _subNodeNames[static_cast<size_t>(index)] = name;
-    _subNodes[static_cast<size_t>(index)] = node;
+    _subNodes[static_cast<size_t>(index)].node = node;
 }
 
 void QXLayerJson::addSubNode(const std::string& name, Node* node) {
-    _subNodeNames.push_back(name);
-    _subNodes.emplace_back(node);
+    _subNodes.emplace_back(name, node);
 }
 
 // ---------------------------------------------------------------- reading
@@ -288,7 +285,6 @@ void QXLayerJson::readJsonNodeCompleted(const std::string&, Node*) {}
 bool QXLayerJson::initFromJson(Json*, const std::string& fileName) {
     _jsonFileName = fileName;
     removeAllChildrenWithCleanup(true);
-    _subNodeNames.clear();
     _subNodes.clear();
     return true;
 }

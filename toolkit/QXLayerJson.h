@@ -201,7 +201,10 @@ protected:
     // the end of the stack on a malformed file.
     static constexpr int kMaxNodeDepth = 256;
 
+    struct SubNode {
+        std::string name;
+        engine::RefPtr<engine::Node> node;
+    };
     std::string _jsonFileName;
-    std::vector<std::string> _subNodeNames;
-    std::vector<engine::RefPtr<engine::Node>> _subNodes;  // parallel to _subNodeNames
+    std::vector<SubNode> _subNodes;
 };

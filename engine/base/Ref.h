@@ -2,6 +2,7 @@
 // Reference counting in the engine's style: an object starts with one reference owned by its
 // creator; autorelease() hands that reference to the per-frame pool, which drops it when the
 // frame ends. Main thread only.
+#include <cassert>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -15,8 +16,14 @@ public:
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
-    void release();
+    void retain() {
+        assert(_referenceCount > 0 && "retain of a freed object");
+        ++_referenceCount;
+    }
+    void release() {
+        assert(_referenceCount > 0 && "release of a freed object");
+        if (--_referenceCount == 0) delete this;
+    }
     Ref* autorelease();
     unsigned int getReferenceCount() const { return _referenceCount; }
 
@@ -35,7 +42,7 @@ private:
 class AutoreleasePool {
 public:
     static AutoreleasePool* getInstance();
-    void addObject(Ref* object);
+    void addObject(Ref* object) { _objects.push_back(object); }
     // Releases every pooled object once. Objects autoreleased while draining land in the next frame's pool.
     void clear();
     bool contains(const Ref* object) const;

@@ -263,14 +263,17 @@ void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
+    // Every node calls this when it goes; most never had a timer, and without an entry there is
+    // nothing to prune.
     auto it = _targets.find(target);
-    if (it != _targets.end()) {
+    const bool hasEntry = it != _targets.end();
+    if (hasEntry) {
         for (auto& t : it->second->timers) t->removed = true;
         resumeEntry(*it->second);
         if (_updating) markDirty(*it->second);
     }
     unscheduleUpdate(target);
-    if (!_updating) pruneTarget(target);
+    if (hasEntry && !_updating) pruneTarget(target);
 }
 
 void Scheduler::unscheduleAll() {

@@ -30,6 +30,17 @@ void ungroup(std::map<int, std::vector<NodeTimeline*>>& groups, NodeTimeline* ti
     if (list.empty()) groups.erase(group);
 }
 
+// forEachDescendant's walk, which bindNodes takes without the cost of a std::function per node.
+template <class Fn>
+void walkDescendants(Node* root, const Fn& fn) {
+    const auto& children = root->getChildren();
+    for (size_t i = 0; i < children.size(); ++i) {
+        Node* child = children[i];
+        fn(child);
+        if (!cachedDynamicCast<TimelineInnerActionTarget>(child)) walkDescendants(child, fn);
+    }
+}
+
 }  // namespace
 
 ActionTimeline* ActionTimeline::create() { return createObject<ActionTimeline>(); }
@@ -209,13 +220,7 @@ void ActionTimeline::emitFrameEvent(Frame* frame) {
 // ---------------------------------------------------------------- binding
 
 void ActionTimeline::forEachDescendant(Node* root, const std::function<void(Node*)>& fn) {
-    if (!root) return;
-    const auto& children = root->getChildren();
-    for (size_t i = 0; i < children.size(); ++i) {
-        Node* child = children[i];
-        fn(child);
-        if (!cachedDynamicCast<TimelineInnerActionTarget>(child)) forEachDescendant(child, fn);
-    }
+    if (root) walkDescendants(root, fn);
 }
 
 int ActionTimeline::getUserDataActionTag(const Node* node) {
@@ -228,7 +233,8 @@ void ActionTimeline::setUserDataActionTag(Node* node, int tag) {
 
 void ActionTimeline::bindNodes(Node* root) {
     for (NodeTimeline* timeline : _timelines) timeline->setNode(nullptr);
-    forEachDescendant(root, [this](Node* node) {
+    if (!root || _timelines.empty()) return;
+    walkDescendants(root, [this](Node* node) {
         const int tag = actionTagOf(node);
         if (tag == 0) return;
         auto group = _timelinesByTag.find(tag);

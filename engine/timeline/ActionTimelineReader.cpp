@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "engine/data/Json.h"
@@ -65,22 +66,15 @@ ActionTimeline* ActionTimelineReader::createFromJson(const Json* animation, cons
     return timeline;
 }
 
-NodeTimeline* ActionTimelineReader::readTimeline(const Json* timelineObject) const {
-    if (!timelineObject) return nullptr;
-    NodeTimeline* timeline = NodeTimeline::create();
-    timeline->setActionTag(Json_getInt(timelineObject, "ActionTag", 0));
-    const std::string property = stringOf(timelineObject, "Property");
-    forEachItem(timelineObject, "Frames", [&](const Json* frameObject) {
-        if (Frame* frame = readFrame(property, frameObject)) timeline->addFrame(frame);
-    });
-    return timeline;
-}
+namespace {
 
-Frame* ActionTimelineReader::readFrame(const std::string& property, const Json* frameObject) const {
-    using Reader = Frame* (ActionTimelineReader::*)(const Json*) const;
+using FrameReader = Frame* (ActionTimelineReader::*)(const Json*) const;
+
+// The reader of the frame kind that a "Property" names; null for a kind not in the table.
+FrameReader frameReaderOf(std::string_view property) {
     static const struct {
         const char* property;
-        Reader read;
+        FrameReader read;
     } kKinds[] = {
         {"VisibleForFrame", &ActionTimelineReader::readVisibleFrame},
         {"Position", &ActionTimelineReader::readPositionFrame},
@@ -94,16 +88,38 @@ Frame* ActionTimelineReader::readFrame(const std::string& property, const Json* 
         {"ZOrder", &ActionTimelineReader::readZOrderFrame},
         {"ActionValue", &ActionTimelineReader::readInnerActionFrame},
     };
-    for (const auto& kind : kKinds) {
-        if (property != kind.property) continue;
-        Frame* frame = (this->*kind.read)(frameObject);
-        if (!frame) return nullptr;
-        frame->setFrameIndex(Json_getInt(frameObject, "FrameIndex", 0));
-        frame->setTween(jsonGetBool(frameObject, "Tween", true));
-        readFrameEasingData(frame, frameObject);
-        return frame;
-    }
+    for (const auto& kind : kKinds)
+        if (property == kind.property) return kind.read;
     return nullptr;
+}
+
+// One frame by the kind's reader, with index, tween and easing set.
+Frame* readFrameWith(const ActionTimelineReader& reader, FrameReader read, const Json* frameObject) {
+    if (!read) return nullptr;
+    Frame* frame = (reader.*read)(frameObject);
+    if (!frame) return nullptr;
+    frame->setFrameIndex(Json_getInt(frameObject, "FrameIndex", 0));
+    frame->setTween(jsonGetBool(frameObject, "Tween", true));
+    reader.readFrameEasingData(frame, frameObject);
+    return frame;
+}
+
+}  // namespace
+
+NodeTimeline* ActionTimelineReader::readTimeline(const Json* timelineObject) const {
+    if (!timelineObject) return nullptr;
+    NodeTimeline* timeline = NodeTimeline::create();
+    timeline->setActionTag(Json_getInt(timelineObject, "ActionTag", 0));
+    const char* property = Json_getString(timelineObject, "Property", "");
+    const FrameReader read = frameReaderOf(property ? property : "");
+    forEachItem(timelineObject, "Frames", [&](const Json* frameObject) {
+        if (Frame* frame = readFrameWith(*this, read, frameObject)) timeline->addFrame(frame);
+    });
+    return timeline;
+}
+
+Frame* ActionTimelineReader::readFrame(const std::string& property, const Json* frameObject) const {
+    return readFrameWith(*this, frameReaderOf(property), frameObject);
 }
 
 void ActionTimelineReader::readFrameEasingData(Frame* frame, const Json* frameObject) const {

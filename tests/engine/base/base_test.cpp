@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/base/CachedCast.h"
 #include "engine/base/Clock.h"
@@ -231,4 +236,72 @@ TEST(CachedCast, GivesWhatDynamicCastGivesForEveryKindOfObjectAndStart) {
     EXPECT_NE(cachedDynamicCast<Mixin>(starts[0]), nullptr);
     EXPECT_EQ(cachedDynamicCast<Mixin>(starts[5]), nullptr);
     EXPECT_EQ(cachedDynamicCast<Mixin>(static_cast<Root*>(nullptr)), nullptr);
+}
+
+namespace casts {
+struct Shared {
+    virtual ~Shared() = default;
+    int shared = 0;
+};
+// Casts itself while it is being built: alone, and as the start of a Whole, where the virtual
+// base lies at another distance.
+struct Part : virtual Shared {
+    Part() : cached(cachedDynamicCast<Shared>(this)), exact(dynamic_cast<Shared*>(this)) {}
+    Shared* cached;
+    Shared* exact;
+};
+struct Whole : Part {
+    int more[4] = {};
+};
+}  // namespace casts
+
+TEST(CachedCast, APartUnderConstructionCastsAsTheWholeItBelongsTo) {
+    using namespace casts;
+    Part alone;
+    Whole whole;
+    Part another;
+    EXPECT_EQ(alone.cached, alone.exact);
+    EXPECT_EQ(whole.cached, whole.exact);
+    EXPECT_EQ(whole.cached, static_cast<Shared*>(&whole));
+    EXPECT_EQ(another.cached, static_cast<Shared*>(&another));
+}
+
+namespace casts {
+template <int N>
+struct Kind : Root, Mixin {};
+template <int... N>
+void castEveryKind(std::integer_sequence<int, N...>) {
+    std::tuple<Kind<N>...> objects;
+    auto check = [](auto& object) {
+        EXPECT_EQ(cachedDynamicCast<Mixin>(static_cast<Root*>(&object)), static_cast<Mixin*>(&object));
+    };
+    for (int round = 0; round < 2; ++round) (check(std::get<N>(objects)), ...);
+}
+}  // namespace casts
+
+TEST(CachedCast, MoreKindsOfObjectThanItRemembersStillCastRight) {
+    casts::castEveryKind(std::make_integer_sequence<int, 100>());
+}
+
+// Threads that meet the same new kinds at once share the table: every cast stays exact.
+TEST(CachedCastThreads, ThreadsCastingNewKindsAtOnceAllGetExactResults) {
+    using namespace casts;
+    struct Fresh1 : Root, Mixin {};
+    struct Fresh2 : Both {};
+    struct Fresh3 : Root {};
+    Fresh1 one;
+    Fresh2 two;
+    Fresh3 three;
+    Root* starts[] = {&one, &two, &three};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 200; ++round)
+                for (Root* from : starts)
+                    if (cachedDynamicCast<Mixin>(from) != dynamic_cast<Mixin*>(from)) ++wrong;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
