@@ -33,39 +33,35 @@ constexpr float kDirectionStep = 20.0f;  // a move step beyond this sets the dra
 
 engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
 
+// The blocks a node makes at their first write (callbacks, picture names, touch state): a node that
+// never made one reads the block's defaults.
+template <class Block>
+const Block& blockOrDefaults(const std::unique_ptr<Block>& block) {
+    static const Block kDefaults;
+    return block ? *block : kDefaults;
+}
+
+template <class Block>
+Block& madeBlock(std::unique_ptr<Block>& block) {
+    if (!block) block = std::make_unique<Block>();
+    return *block;
+}
+
 }  // namespace
 
 QXBase::QXBase() = default;
 
-const QXBase::Callbacks& QXBase::callbacks() const {
-    static const Callbacks kNone;
-    return _callbacks ? *_callbacks : kNone;
-}
+const QXBase::Callbacks& QXBase::callbacks() const { return blockOrDefaults(_callbacks); }
 
-QXBase::Callbacks& QXBase::editCallbacks() {
-    if (!_callbacks) _callbacks = std::make_unique<Callbacks>();
-    return *_callbacks;
-}
+QXBase::Callbacks& QXBase::editCallbacks() { return madeBlock(_callbacks); }
 
-const QXBase::PictureNames& QXBase::pictureNames() const {
-    static const PictureNames kNone;
-    return _pictureNames ? *_pictureNames : kNone;
-}
+const QXBase::PictureNames& QXBase::pictureNames() const { return blockOrDefaults(_pictureNames); }
 
-QXBase::PictureNames& QXBase::editPictureNames() {
-    if (!_pictureNames) _pictureNames = std::make_unique<PictureNames>();
-    return *_pictureNames;
-}
+QXBase::PictureNames& QXBase::editPictureNames() { return madeBlock(_pictureNames); }
 
-const QXBase::TouchState& QXBase::touchState() const {
-    static const TouchState kNone;
-    return _touch ? *_touch : kNone;
-}
+const QXBase::TouchState& QXBase::touchState() const { return blockOrDefaults(_touch); }
 
-QXBase::TouchState& QXBase::editTouchState() {
-    if (!_touch) _touch = std::make_unique<TouchState>();
-    return *_touch;
-}
+QXBase::TouchState& QXBase::editTouchState() { return madeBlock(_touch); }
 
 QXBase::~QXBase() {
     // Nothing may call back into a freed mix-in: listeners, the forced end and the follow step.
