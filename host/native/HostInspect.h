@@ -1,6 +1,6 @@
 #pragma once
-// Helpers behind the JNI entry points in HostJni.cpp, used by the host's scripts and its random
-// player to look into the running game and steer it. Call them on the frame thread only.
+// What the Java host's scripts and random player ask of the running game, one function per JNI
+// entry point in HostJni.cpp. Frame thread only.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,59 +14,62 @@ class Node;
 
 namespace host {
 
-// Finds a node below the running scene by a slash-separated list of names, e.g.
-// "p051_scene/layer_ani_001/gameWant": each name is looked for breadth-first under the node the
-// previous name found. A QXLayerJson also goes by its file's stem ("p051_scene" for
-// game/json/p051_scene.json). Prefers the first match that isShown, else the first match; null
-// if none, with *foundNames set to how many leading names were found.
+// A node below the running scene, named by a slash-separated path such as "menu/panel/button":
+// each name is searched breadth-first below the node its predecessor matched, and a QXLayerJson
+// also answers to its file name without folder and extension ("menu" for ui/menu.json). Several
+// matches: the first one on screen wins, else the first one. No match: null, and *foundNames
+// says how many names of the path did match, so a script's error can point at the first miss.
 engine::Node* findNode(const std::string& path, int* foundNames = nullptr);
-// True when the node is running and it and all its ancestors are visible.
+// Running, and neither it nor any ancestor hidden.
 bool isShown(const engine::Node* node);
-// Bounding box of the node's four content corners in screen pixels (origin top-left).
+// The box around the node's content corners, in screen pixels with the origin at the top left.
 engine::Rect screenRectOf(const engine::Node* node);
 
-// getGameNumber() of the PBase child of the running scene, or -1 if it has none (splash, fade).
+// The number of the screen or game on show (its PBase's getGameNumber()); -1 between them, e.g.
+// on the splash or during a fade.
 int currentSceneNumber();
-// Loading::isLoading(): a scene switch was asked for and its scene is not shown yet.
+// True from a Loading::gotoScene call until its scene is on show.
 bool isSwitching();
 
-// UserDefault's string for the key; "" with *exists false when the key is absent.
+// The stored string for the key; "" and *exists false when nothing is stored under it.
 std::string storedValue(const std::string& key, bool* exists);
 
-// Writes the string under the key in UserDefault and flushes it (scripts use it to preset
-// values such as the heart count).
+// Stores the string under the key and writes the store to disk at once, so that a script can
+// preset saved values such as the heart count.
 void storeValue(const std::string& key, const std::string& value);
 
-// Replaces MissionManager's game list with these game numbers, all in the waiting state; read
-// when the map is next entered or a new day starts.
+// Makes these games today's patients, none of them treated yet (MissionManager's list); the map
+// shows them when it is next entered or the next day starts.
 void setPatients(const std::vector<int>& games);
 
-// recordSounds installs an observer on Common::sound that collects every key it plays;
-// takeSoundPlayed removes the key from that set and says whether it was there.
+// recordSounds starts noting every sound key Common::sound plays; takeSoundPlayed says whether
+// the key was played since it was last taken, and forgets it.
 void recordSounds();
 bool takeSoundPlayed(const std::string& key);
 
-// Screen rectangles, clipped to the frame, of the EventDispatcher's touch targets that are shown
-// and on screen, topmost first; nodes named passOver (when not empty) are skipped.
+// Where a finger can land: the screen boxes, clipped to the frame, of the touch targets on
+// show, topmost first, leaving out nodes named passOver (when given).
 std::vector<engine::Rect> touchTargetRects(const std::string& passOver = {});
-// Fingers a touch node has taken so far (see EventDispatcher::getSceneGraphTouchClaims).
+// How many fingers a node's listener has taken so far (EventDispatcher's count); the random
+// player watches it to tell a game that answers from one that has stopped.
 uint64_t touchClaims();
 
-// engine::Ref::getLiveCount().
+// Engine objects alive now (engine::Ref::getLiveCount()), for the memory lines of a run's report.
 std::size_t liveObjects();
 
-// A 64-bit FNV-1a hash of the frame's pixels as 16 hex digits; "" without a GL context.
+// The frame's pixels hashed (64-bit FNV-1a) as 16 hex digits, so two runs can be compared frame
+// by frame; "" without a GL context.
 std::string frameHash();
 
-// Loading::gotoScene for the number; false when no PLoader is registered under it.
+// Switches to the screen or game with this number; false when there is none.
 bool gotoScene(int gameNumber);
 
-// Number of a scene, registered in HostInspect.cpp, whose only touch listener rejects every
-// touch; the random player's tests use it.
+// A scene that turns every touch down, for the random player's tests of a game that stopped
+// answering (made in HostInspect.cpp).
 constexpr int kRefusingSceneNumber = 90;
 
-// Waits for QXLayerJsonPreload's workers and TextureCache's loaders to go idle, so that replays
-// see the same loads finished at the same frame.
+// Waits until the background layout and picture loaders are idle, so that two runs of a script
+// see every load finish at the same frame.
 void settleBackgroundWork();
 
 }  // namespace host

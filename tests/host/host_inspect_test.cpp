@@ -1,4 +1,4 @@
-// host::findNode with names that repeat under a hidden group and a visible one.
+// Finding nodes by path where the same name sits under a hidden group and a shown one.
 #include <gtest/gtest.h>
 
 #include "engine/scene/Node.h"
